@@ -146,7 +146,7 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
 
     pullUpdateState();
     startTimer (tickMs);
-    installKeyHook();
+    startKeyHookWhenDue();
 }
 
 PluginEditor::~PluginEditor()
@@ -208,6 +208,7 @@ void PluginEditor::timerCallback()
     pullUpdateState();
     refreshStoreProducts (false);
     syncHelpOverlay();
+    startKeyHookWhenDue();
 }
 
 //==============================================================================

@@ -202,7 +202,9 @@ private:
     };
 
     void fillKeyActions();
-    void installKeyHook();
+    /** Starts the hook on the first call on the message thread, and again when another thread
+        has taken the messages over. */
+    void startKeyHookWhenDue();
     /** Ctrl and a letter of the View menu, from the face or from a text field; true when it
         acted. */
     bool performViewShortcut (const juce::KeyPress& key);
@@ -260,6 +262,7 @@ private:
     std::optional<bool> capsLockToRestore;
     bool returnHeld = false;
     bool keyHookInstalled = false;
+    juce::Thread::ThreadID keyHookThread = nullptr;
     TopLevelKeyListener topLevelKeys { *this };
     ClickFocusKeeper clickFocus { *this };
     TextFieldKeys fieldKeys { *this, { [this] (const juce::KeyPress& key)

@@ -120,21 +120,31 @@ void PluginEditor::fillKeyActions()
     keyActions['='] = equalsNothing;
 }
 
-void PluginEditor::installKeyHook()
+void PluginEditor::startKeyHookWhenDue()
 {
-    // A host may build the editor off the framework's message thread, where the hook's events
-    // would arrive on another thread: the hook keys then do nothing, as without a hook.
+    // A host builds the editor before it attaches it, and the framework's wrapper makes the
+    // host's thread the message thread only on attaching: the hook starts on the first call on
+    // the message thread (the attaching puts the editor on the desktop), and again when a host
+    // hands the messages to another thread. Keys reach the editor only in its own window.
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
+    const auto thread = juce::Thread::getCurrentThreadId();
+    if (keyHookInstalled && thread == keyHookThread)
+        return;
     keyHookInstalled = true;
-    installKeyboardHook (this, [editor = juce::Component::SafePointer<PluginEditor> (this)] (int key, bool down)
-                         {
-                             if (editor != nullptr)
-                                 editor->handleNativeKeyEvent (key, down); });
+    keyHookThread = thread;
+    installKeyboardHook (
+        this, [editor = juce::Component::SafePointer<PluginEditor> (this)] (int key, bool down)
+        {
+            if (editor != nullptr)
+                editor->handleNativeKeyEvent (key, down); },
+        [this]
+        { return keyboardStateSource().windowOf (*this); });
 }
 
 void PluginEditor::parentHierarchyChanged()
 {
+    startKeyHookWhenDue();
     // Keys typed while the window itself holds the focus reach the machine too.
     auto* top = getTopLevelComponent();
     if (top == keyListenerHost.getComponent())

@@ -626,18 +626,20 @@ TEST (PluginEditorKeys, HookKeysActOnlyWhileThisProcessHasTheFocus)
     EXPECT_FALSE (bottom.getTapRepeatButton().isPressed());
 }
 
-TEST (PluginEditorKeys, TheNewestEditorOwnsTheHookAndClosingEitherKeepsItWorking)
+TEST (PluginEditorKeys, EachEditorHearsTheHookKeysOfItsOwnWindowAndClosingEitherKeepsTheOther)
 {
     for (const auto closeOlder : { true, false })
     {
         SCOPED_TRACE (closeOlder);
         KeysFixture older;
         auto newer = std::make_unique<PluginEditor> (older.p());
+        older.keyboard.windows[newer.get()] = 2;
         auto& newerTap = newer->getMachineView().getFaceplate()->getBottom().getTapRepeatButton();
         auto& olderTap = older.face().getBottom().getTapRepeatButton();
 
-        const auto tapOnce = [&]
+        const auto holdIn = [&] (unsigned long window)
         {
+            older.keyboard.focusWindow = window;
             older.keyboard.press (PhysicalKey::rightShift);
             keyboardHookProc();
             tulo::test::pumpFor (20);
@@ -649,15 +651,20 @@ TEST (PluginEditorKeys, TheNewestEditorOwnsTheHookAndClosingEitherKeepsItWorking
             tulo::test::pumpFor (20);
         };
         keyboardHookProc();
-        tapOnce();
-        EXPECT_TRUE (newerTap.isPressed());
-        EXPECT_FALSE (olderTap.isPressed());
-        letGo();
+        for (const unsigned long window : { 1ul, 2ul, 0ul })
+        {
+            SCOPED_TRACE (window);
+            holdIn (window);
+            EXPECT_EQ (olderTap.isPressed(), window == 1);
+            EXPECT_EQ (newerTap.isPressed(), window == 2);
+            letGo();
+            EXPECT_FALSE (olderTap.isPressed() || newerTap.isPressed());
+        }
 
         if (closeOlder)
         {
             older.editor = nullptr;
-            tapOnce();
+            holdIn (2);
             EXPECT_TRUE (newerTap.isPressed());
             letGo();
             newer = nullptr;
@@ -665,7 +672,7 @@ TEST (PluginEditorKeys, TheNewestEditorOwnsTheHookAndClosingEitherKeepsItWorking
         else
         {
             newer = nullptr;
-            tapOnce();
+            holdIn (1);
             EXPECT_TRUE (olderTap.isPressed());
             letGo();
         }

@@ -12,12 +12,6 @@
 
 namespace
 {
-PhysicalKeyHandler& handlerSlot()
-{
-    static PhysicalKeyHandler handler;
-    return handler;
-}
-
 // Enter counts twice: the main key and the keypad's.
 constexpr std::array<PhysicalKey, 7> hookKeys { PhysicalKey::enter, PhysicalKey::numpadEnter, PhysicalKey::capsLock,
                                                 PhysicalKey::leftAlt, PhysicalKey::rightAlt, PhysicalKey::leftShift,
@@ -34,6 +28,50 @@ std::optional<size_t> hookIndexOf (int x11KeyCode)
     return found != hookKeys.end() ? std::optional<size_t> (static_cast<size_t> (found - hookKeys.begin())) : std::nullopt;
 }
 
+struct HookOwner
+{
+    const void* owner;
+    int serial; ///< the installation's own: a change posted to one that has gone reaches no other
+    PhysicalKeyHandler handler;
+    HookWindow window;
+};
+
+/** Oldest first. */
+std::vector<HookOwner>& hookOwners()
+{
+    static std::vector<HookOwner> owners;
+    return owners;
+}
+
+const HookOwner* ownerWithSerial (int serial)
+{
+    const auto& owners = hookOwners();
+    const auto found = std::find_if (owners.begin(), owners.end(), [serial] (const HookOwner& o)
+                                     { return o.serial == serial; });
+    return found != owners.end() ? &*found : nullptr;
+}
+
+/** A hook key's change, posted to the message thread and handed to its owner's handler when it
+    is delivered; dropped when the owner has gone by then. */
+class PhysicalKeyMessage final : public juce::MessageManager::MessageBase
+{
+public:
+    PhysicalKeyMessage (int ownerSerial, int k, bool down) : serial (ownerSerial), key (k), isDown (down) {}
+
+    void messageCallback() override
+    {
+        // A copy: the handler may close its editor, which removes the owner while it runs.
+        if (const auto* owner = ownerWithSerial (serial))
+            if (auto handler = owner->handler)
+                handler (key, isDown);
+    }
+
+private:
+    int serial;
+    int key;
+    bool isDown;
+};
+
 class HookReader final : private juce::Timer
 {
 public:
@@ -49,12 +87,12 @@ public:
         keyboardStateSource().stopKeyChanges();
     }
 
-    /** Keys held now count as neither pressed nor reported: a key held when the hook starts or
-        changes hands produces nothing until it is pressed again. */
+    /** Keys held now count as neither pressed nor reported: a key held when the hook starts
+        produces nothing until it is pressed again. */
     void takeCurrentStateAsBaseline()
     {
         auto& source = keyboardStateSource();
-        // Presses made before now are not the new owner's.
+        // Presses made before now are no owner's.
         changes.clear();
         source.takeKeyChanges (changes);
         changes.clear();
@@ -63,16 +101,29 @@ public:
         for (size_t i = 0; i < hookKeys.size(); ++i)
         {
             down[i] = read && KeyboardStateSource::isKeyCodeDown (keys, nativeKeyCodeForPhysicalKey (keyNumber (hookKeys[i])));
-            reported[i] = false;
+            reportedTo[i] = 0;
         }
     }
 
-    /** Lets the owner that is giving up the hook release what it saw go down. */
-    void releaseReportedTo (const PhysicalKeyHandler& handler)
+    /** Lets the owner release, at once, what it was told went down; it is told of nothing more
+        until a key is pressed again. */
+    void releaseReportedTo (const HookOwner& owner)
     {
         for (size_t i = 0; i < hookKeys.size(); ++i)
-            if (std::exchange (reported[i], false) && handler != nullptr)
-                handler (keyNumber (hookKeys[i]), false);
+            if (reportedTo[i] == owner.serial)
+            {
+                reportedTo[i] = 0;
+                if (owner.handler != nullptr)
+                    owner.handler (keyNumber (hookKeys[i]), false);
+            }
+    }
+
+    /** An owner that has gone is told nothing more. */
+    void forget (int serial)
+    {
+        for (auto& to : reportedTo)
+            if (to == serial)
+                to = 0;
     }
 
     void readChanges()
@@ -82,55 +133,83 @@ public:
         if (! source.takeKeyChanges (changes))
             return;
 
+        readOwnerWindows();
         for (const auto& change : changes)
         {
             const auto index = hookIndexOf (change.keyCode);
             if (! index)
                 continue;
             const auto i = *index;
-            if (! change.focused)
+            const auto target = change.focused ? ownerOfWindow (change.window) : 0;
+            // Keys typed into another program or another window are not the owner's that saw
+            // them go down: each it was told of lets go of its control.
+            releaseReportedExcept (target);
+            if (target == 0)
             {
-                // Keys typed into another program are not ours; one held when the focus left
-                // lets go of its control.
-                releaseEveryReported();
                 down[i] = change.isDown;
             }
             else if (change.isDown)
             {
-                // A press of a key already down is its repeat.
+                // A press of a key already down is its repeat, or a key held across windows.
                 if (std::exchange (down[i], true))
                     continue;
                 if (i == capsIndex)
                     capsLockBefore = change.capsLockedBefore;
-                post (i, true);
+                post (i, true, target);
             }
             else
             {
                 down[i] = false;
-                if (reported[i])
-                    post (i, false);
+                if (reportedTo[i] != 0)
+                    post (i, false, reportedTo[i]);
             }
         }
 
-        // A focus lost with no key changing since; the server is asked only while it matters.
-        if (std::find (reported.begin(), reported.end(), true) != reported.end() && ! source.hasKeyboardFocus())
-            releaseEveryReported();
+        // A focus moved with no key changing since; the server is asked only while it matters.
+        if (std::find_if (reportedTo.begin(), reportedTo.end(), [] (int to)
+                          { return to != 0; })
+            != reportedTo.end())
+        {
+            readOwnerWindows();
+            const auto focused = source.hasKeyboardFocus();
+            releaseReportedExcept (focused ? ownerOfWindow (source.focusedWindow()) : 0);
+        }
     }
 
     std::optional<bool> capsLockBefore;
 
 private:
-    void releaseEveryReported()
+    void readOwnerWindows()
     {
-        for (size_t i = 0; i < hookKeys.size(); ++i)
-            if (reported[i])
-                post (i, false);
+        windows.clear();
+        for (const auto& owner : hookOwners())
+            windows.push_back ({ owner.serial, owner.window != nullptr ? std::optional<unsigned long> (owner.window()) : std::nullopt });
     }
 
-    void post (size_t index, bool isDown)
+    /** The newest owner whose window is the one named, else the newest that gives none; 0 for
+        no owner. */
+    int ownerOfWindow (unsigned long window) const
     {
-        reported[index] = isDown;
-        (new PhysicalKeyMessage (keyNumber (hookKeys[index]), isDown))->post();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (it->window && *it->window != 0 && *it->window == window)
+                return it->serial;
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (! it->window)
+                return it->serial;
+        return 0;
+    }
+
+    void releaseReportedExcept (int serial)
+    {
+        for (size_t i = 0; i < hookKeys.size(); ++i)
+            if (reportedTo[i] != 0 && reportedTo[i] != serial)
+                post (i, false, reportedTo[i]);
+    }
+
+    void post (size_t index, bool isDown, int serial)
+    {
+        reportedTo[index] = isDown ? serial : 0;
+        (new PhysicalKeyMessage (serial, keyNumber (hookKeys[index]), isDown))->post();
     }
 
     void timerCallback() override { readChanges(); }
@@ -138,24 +217,18 @@ private:
     static constexpr size_t capsIndex = 2;
     static_assert (hookKeys[capsIndex] == PhysicalKey::capsLock);
 
-    /** Down as the server's events last said; reported: down as the owner was told. */
+    struct OwnerWindow
+    {
+        int serial;
+        std::optional<unsigned long> window; ///< empty: the owner gives none
+    };
+
+    /** Down as the server's events last said; reportedTo: the owner told it is down, 0 for none. */
     std::array<bool, hookKeys.size()> down {};
-    std::array<bool, hookKeys.size()> reported {};
+    std::array<int, hookKeys.size()> reportedTo {};
     std::vector<x11keyboard::KeyChange> changes;
+    std::vector<OwnerWindow> windows;
 };
-
-struct HookOwner
-{
-    const void* owner;
-    PhysicalKeyHandler handler;
-};
-
-/** Oldest first; the last one holds the hook. */
-std::vector<HookOwner>& hookOwners()
-{
-    static std::vector<HookOwner> owners;
-    return owners;
-}
 
 std::unique_ptr<HookReader>& hookReader()
 {
@@ -164,49 +237,25 @@ std::unique_ptr<HookReader>& hookReader()
 }
 } // namespace
 
-void GlobalUiHook::install (PhysicalKeyHandler handler)
+void installKeyboardHook (const void* owner, PhysicalKeyHandler handler, HookWindow window)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    handlerSlot() = std::move (handler);
-}
-
-void GlobalUiHook::clear()
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    handlerSlot() = nullptr;
-}
-
-bool GlobalUiHook::isInstalled() { return handlerSlot() != nullptr; }
-
-void GlobalUiHook::deliver (int key, bool isDown)
-{
-    // A copy: the handler may close its editor, which replaces the slot while it runs.
-    if (auto handler = handlerSlot())
-        handler (key, isDown);
-}
-
-PhysicalKeyMessage::PhysicalKeyMessage (int k, bool down) : key (k), isDown (down) {}
-
-void PhysicalKeyMessage::messageCallback() { GlobalUiHook::deliver (key, isDown); }
-
-void installKeyboardHook (const void* owner, PhysicalKeyHandler handler)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
+    static int lastSerial = 0;
     auto& owners = hookOwners();
-    if (auto& reader = hookReader(); reader != nullptr && ! owners.empty())
-        reader->releaseReportedTo (owners.back().handler);
+    const auto found = std::find_if (owners.begin(), owners.end(), [owner] (const HookOwner& o)
+                                     { return o.owner == owner; });
+    if (found != owners.end())
+    {
+        // Out of the list first: its handler may remove it while it hears its releases.
+        const auto previous = *found;
+        owners.erase (found);
+        if (auto& reader = hookReader())
+            reader->releaseReportedTo (previous);
+    }
 
-    owners.erase (std::remove_if (owners.begin(), owners.end(), [owner] (const HookOwner& o)
-                                  { return o.owner == owner; }),
-                  owners.end());
-
-    owners.push_back ({ owner, handler });
-    GlobalUiHook::install (std::move (handler));
-
+    hookOwners().push_back ({ owner, ++lastSerial, std::move (handler), std::move (window) });
     if (hookReader() == nullptr)
         hookReader() = std::make_unique<HookReader>();
-    else
-        hookReader()->takeCurrentStateAsBaseline();
 }
 
 void removeKeyboardHook (const void* owner)
@@ -219,21 +268,13 @@ void removeKeyboardHook (const void* owner)
     if (found == owners.end())
         return;
 
-    const bool heldTheHook = std::next (found) == owners.end();
+    // The keys the closing owner saw go down are its own: no other owner hears their release.
+    const auto serial = found->serial;
     owners.erase (found);
-    if (! heldTheHook)
-        return;
-
     if (owners.empty())
-    {
         hookReader().reset();
-        GlobalUiHook::clear();
-        return;
-    }
-
-    // The keys the closing owner saw go down are its own; the next owner starts afresh.
-    GlobalUiHook::install (owners.back().handler);
-    hookReader()->takeCurrentStateAsBaseline();
+    else
+        hookReader()->forget (serial);
 }
 
 void keyboardHookProc()

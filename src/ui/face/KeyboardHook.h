@@ -8,51 +8,26 @@
 /** Receives a physical key (PhysicalKey code) and whether it went down. */
 using PhysicalKeyHandler = std::function<void (int key, bool isDown)>;
 
-/** The process-wide slot of the physical-key handler. Message thread. */
-class GlobalUiHook
-{
-public:
-    /** Moves the handler into the slot, destroying the previous one. */
-    static void install (PhysicalKeyHandler handler);
-
-    /** Destroys the handler in the slot, if any. */
-    static void clear();
-
-    static bool isInstalled();
-
-    /** Calls the handler with the key when one is installed; does nothing otherwise. */
-    static void deliver (int key, bool isDown);
-};
-
-/** A hook key's change, posted to the message thread and handed to GlobalUiHook's handler when
-    it is delivered; dropped when the handler has gone by then. */
-class PhysicalKeyMessage : public juce::MessageManager::MessageBase
-{
-public:
-    PhysicalKeyMessage (int key, bool isDown);
-
-    void messageCallback() override;
-
-private:
-    int key;
-    bool isDown;
-};
+/** The window an owner's keys land in, as KeyboardStateSource::windowOf names it; 0 while it
+    has none. */
+using HookWindow = std::function<unsigned long()>;
 
 /** The keyboard hook: reports Enter, keypad Enter, Caps Lock and the left and right Alt and Shift
-    keys, which the framework's key events report poorly, as PhysicalKeyMessages. It reads every
-    press and release from the keyboard's events in the order they came, which wait for as long
-    as the message thread is busy, so no tap is lost however short; a short message-thread timer
-    takes them (keyboardHookProc). Only changes made while this process had the keyboard focus
-    count, and losing the focus releases every key it reported down. With no keyboard to read
-    (no display) nothing is reported.
+    keys, which the framework's key events report poorly, each to the one owner (an editor
+    window) it was typed in, on the message thread. It reads every press and release from the
+    keyboard's events in the order they came, which wait for as long as the message thread is
+    busy, so no tap is lost however short; a short message-thread timer takes them
+    (keyboardHookProc). A change counts for the owner whose window held the keyboard focus when
+    it was made, and for no other; an owner that gives no window takes the changes made in any
+    window of this process that no owner's window holds (the newest such owner). The focus
+    leaving an owner's window releases every key it was told of as down.
 
-    Every owner (an editor window) installs its handler for as long as it lives; the newest live
-    owner's handler is the one in GlobalUiHook. Removing the newest hands the hook to the newest
-    remaining owner; removing an older one leaves it; removing the last stops the hook.
+    Every owner installs its handler for as long as it lives; removing the last stops the hook.
     Message thread. */
 
-/** Makes handler the owner's and the owner the newest (again, when it was one already). */
-void installKeyboardHook (const void* owner, PhysicalKeyHandler handler);
+/** Makes handler and window the owner's (again, when it was one already: it is first told
+    its keys held are up, and a key held now is no press of its until pressed again). */
+void installKeyboardHook (const void* owner, PhysicalKeyHandler handler, HookWindow window = {});
 
 /** Drops the owner's handler; an owner that holds none is ignored. */
 void removeKeyboardHook (const void* owner);

@@ -14,6 +14,14 @@ public:
     // so keys typed into the program that takes it next would play our pads.
     bool hasKeyboardFocus() override { return x11keyboard::focusIsInTopLevelOf (ourWindows()); }
 
+    unsigned long focusedWindow() override { return x11keyboard::focusedWindowAmong (ourWindows()); }
+
+    unsigned long windowOf (const juce::Component& component) override
+    {
+        auto* peer = component.getPeer();
+        return peer != nullptr ? reinterpret_cast<unsigned long> (peer->getNativeHandle()) : 0;
+    }
+
     bool takeKeyChanges (std::vector<x11keyboard::KeyChange>& changes) override
     {
         return x11keyboard::takeKeyChanges (ourWindows(), changes);

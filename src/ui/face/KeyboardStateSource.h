@@ -5,6 +5,11 @@
 
 #include <vector>
 
+namespace juce
+{
+class Component;
+}
+
 /** What the keyboard hook and isPhysicalKeyDown ask of the system: the keys held now, every key's
     presses and releases in the order they came, and whether this process has the keyboard
     focus. The system's form reads the X server; tests put a double in its place. Message
@@ -22,9 +27,17 @@ public:
         window that holds the editor counts. */
     virtual bool hasKeyboardFocus() = 0;
 
+    /** The window of this process's that the keyboard's keys go to now (see
+        x11keyboard::focusedWindowAmong); 0 for none, or for one that cannot be told. */
+    virtual unsigned long focusedWindow() { return 0; }
+
+    /** The window the component's keys land in, as focusedWindow and the key changes name it;
+        0 while it has none. */
+    virtual unsigned long windowOf (const juce::Component&) { return 0; }
+
     /** Appends every key's presses and releases since the last call in the order they came,
-        each with whether this process had the keyboard focus then and Caps Lock's lock just
-        before it; false when there are none to read (no display), and then nothing changes. */
+        each with whether this process had the keyboard focus then, the window it went to and
+        Caps Lock's lock just before it; false when there are none to read (no display), and then nothing changes. */
     virtual bool takeKeyChanges (std::vector<x11keyboard::KeyChange>&) { return false; }
 
     /** No more changes are wanted until the next takeKeyChanges, which reports only what comes

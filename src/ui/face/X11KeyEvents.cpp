@@ -60,6 +60,7 @@ namespace
         {
             ::Window window;
             bool focused;
+            std::vector<::Window> holds; ///< ours inside it
         };
 
         KeyEventStream() : display (XOpenDisplay (nullptr))
@@ -123,7 +124,8 @@ namespace
             if (cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease)
             {
                 const auto& raw = *static_cast<const XIRawEvent*> (cookie.data);
-                changes.push_back ({ raw.detail, cookie.evtype == XI_RawKeyPress, isFocused(), locked });
+                const auto focused = isFocused();
+                changes.push_back ({ raw.detail, cookie.evtype == XI_RawKeyPress, focused, locked, focused ? focusedWindow() : 0 });
             }
             XFreeEventData (display, &cookie);
         }
@@ -136,18 +138,50 @@ namespace
 
         void readFocusChange (const XFocusChangeEvent& change)
         {
+            // Into the window or anything inside it; out of it unless only into a window inside it.
+            const auto into = change.type == FocusIn;
+            const auto left = ! into && change.detail != NotifyInferior;
+            auto known = false;
+            if (std::find (ours.begin(), ours.end(), change.window) != ours.end())
+            {
+                known = true;
+                if (into && change.detail != NotifyPointer)
+                    focusedOurs = change.window;
+                else if (left && focusedOurs == change.window)
+                    focusedOurs = 0;
+            }
             const auto top = std::find_if (topLevels.begin(), topLevels.end(), [&] (const TopLevel& t)
                                            { return t.window == change.window; });
-            if (top == topLevels.end())
+            if (top != topLevels.end())
+            {
+                known = true;
+                if (into)
+                    top->focused = true;
+                else if (left)
+                    top->focused = false;
+            }
+            if (! known)
                 return;
-            // Into the window or anything inside it; out of it unless only into a window inside it.
-            if (change.type == FocusIn)
-                top->focused = true;
-            else if (change.detail != NotifyInferior)
-                top->focused = false;
             if (change.detail == NotifyPointer)
                 focusFollowsPointer = true;
             refreshDue = true;
+        }
+
+        /** The one of ours the keys go to, as the stream last told it (see focusedAmong). */
+        ::Window focusedWindow()
+        {
+            if (focusFollowsPointer)
+            {
+                detail::ScopedErrorTrap trap (display);
+                return detail::focusedAmong (display, detail::readFocus (display), ours);
+            }
+            const auto top = std::find_if (topLevels.begin(), topLevels.end(), [] (const TopLevel& t)
+                                           { return t.focused; });
+            if (top == topLevels.end())
+                return 0;
+            if (focusedOurs != 0 && std::find (top->holds.begin(), top->holds.end(), focusedOurs) != top->holds.end())
+                return focusedOurs;
+            return top->holds.size() == 1 ? top->holds.front() : 0;
         }
 
         bool isFocused()
@@ -181,15 +215,22 @@ namespace
             {
                 const bool isOurs = std::find (ours.begin(), ours.end(), window) != ours.end();
                 const bool isTop = std::find (tops.begin(), tops.end(), window) != tops.end();
-                XSelectInput (display, window, (isOurs ? StructureNotifyMask : NoEventMask) | (isTop ? FocusChangeMask : NoEventMask));
+                // Our own windows' focus tells which of them, inside one top-level window, has it.
+                XSelectInput (display, window, (isOurs ? StructureNotifyMask | FocusChangeMask : NoEventMask) | (isTop ? FocusChangeMask : NoEventMask));
             }
             selected = std::move (listened);
 
             const auto focus = detail::readFocus (display);
             focusFollowsPointer = focus.followsPointer;
+            focusedOurs = focus.followsPointer ? 0 : detail::holderAmong (display, focus.window, ours);
             topLevels.clear();
             for (const auto top : tops)
-                topLevels.push_back ({ top, top == focus.topLevel });
+                topLevels.push_back ({ top, top == focus.topLevel, {} });
+            for (const auto window : ours)
+                if (const auto top = detail::topLevelOf (display, window); top != 0)
+                    for (auto& t : topLevels)
+                        if (t.window == top)
+                            t.holds.push_back (window);
         }
 
         Display* display;
@@ -200,6 +241,7 @@ namespace
         std::vector<::Window> ours; ///< sorted
         std::vector<::Window> selected; ///< the windows this connection listens to
         std::vector<TopLevel> topLevels;
+        ::Window focusedOurs = 0; ///< the one of ours that holds the focus window; 0 for none
         bool focusFollowsPointer = false;
         bool refreshDue = true;
     };

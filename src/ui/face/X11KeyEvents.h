@@ -16,12 +16,15 @@ struct KeyChange
     bool isDown;
     bool focused; ///< a top-level window holding one of the given windows had the keyboard focus
     bool capsLockedBefore; ///< Caps Lock's lock just before the change
+    /** The one of the given windows the key went to (as x11keyboard::focusedWindowAmong tells
+        it); 0 for none, or for one that could not be told. */
+    unsigned long window = 0;
 };
 
 /** Appends every key's presses and releases since the last call, each judged against the focus
     the stream held when the key changed (not the focus now): windows are the process's own,
     the top-level window holding one of them counts (the host's window, for a plug-in's
-    editor). The first call starts the watch, which reports what came after it. False without a
+    editor), and each change names the one of them it went to. The first call starts the watch, which reports what came after it. False without a
     display or without the server's XInput2 and XKB extensions. */
 bool takeKeyChanges (const std::vector<unsigned long>& windows, std::vector<KeyChange>& changes);
 

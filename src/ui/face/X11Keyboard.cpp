@@ -115,6 +115,15 @@ bool focusIsInTopLevelOf (const std::vector<unsigned long>& windows)
     return display != nullptr && detail::focusIsInTopLevelOf (display, windows);
 }
 
+unsigned long focusedWindowAmong (const std::vector<unsigned long>& windows)
+{
+    auto* display = Connection::get();
+    if (display == nullptr || windows.empty())
+        return 0;
+    detail::ScopedErrorTrap trap (display);
+    return detail::focusedAmong (display, detail::readFocus (display), windows);
+}
+
 bool readCapsLock (bool& locked)
 {
     auto* display = Connection::get();

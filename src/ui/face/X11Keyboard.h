@@ -42,6 +42,11 @@ bool internWindowManagerAtoms();
     under it) shares its top-level window with one of the given windows. */
 bool focusIsInTopLevelOf (const std::vector<unsigned long>& windows);
 
+/** The one of the given windows the keyboard's keys go to now: the one holding the window with
+    the focus, or else the only one inside the top-level window that has it; 0 for none, or when
+    that top-level window holds several and none has the focus itself. */
+unsigned long focusedWindowAmong (const std::vector<unsigned long>& windows);
+
 /** Caps Lock's lock (XKB's locked modifiers); false without a display or XKB. */
 bool readCapsLock (bool& locked);
 

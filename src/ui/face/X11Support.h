@@ -57,6 +57,7 @@ inline ::Window topLevelOf (Display* display, ::Window window)
 /** Where the keyboard's keys go now. */
 struct FocusNow
 {
+    ::Window window = 0; ///< the focus window, or with focus following the pointer the deepest one under it; 0 for none
     ::Window topLevel = 0; ///< 0 for none
     bool followsPointer = false; ///< the focus is PointerRoot: keys go to the window under the pointer
 };
@@ -74,15 +75,67 @@ inline FocusNow readFocus (Display* display)
     if (focus == PointerRoot)
     {
         now.followsPointer = true;
-        ::Window root = 0, child = 0;
-        int rootX = 0, rootY = 0, x = 0, y = 0;
-        unsigned int mask = 0;
-        XQueryPointer (display, DefaultRootWindow (display), &root, &child, &rootX, &rootY, &x, &y, &mask);
-        now.topLevel = child;
+        ::Window under = DefaultRootWindow (display);
+        for (int depth = 0; depth < 64; ++depth)
+        {
+            ::Window root = 0, child = 0;
+            int rootX = 0, rootY = 0, x = 0, y = 0;
+            unsigned int mask = 0;
+            if (! XQueryPointer (display, under, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == 0)
+                break;
+            if (now.topLevel == 0)
+                now.topLevel = child;
+            under = child;
+        }
+        now.window = now.topLevel != 0 ? under : 0;
         return now;
     }
+    now.window = focus;
     now.topLevel = topLevelOf (display, focus);
     return now;
+}
+
+/** The one of the windows that holds the window (itself or an ancestor); 0 for none. Call inside
+    a ScopedErrorTrap. */
+inline ::Window holderAmong (Display* display, ::Window window, const std::vector<unsigned long>& windows)
+{
+    for (int depth = 0; window != 0 && depth < 64; ++depth)
+    {
+        if (std::find (windows.begin(), windows.end(), window) != windows.end())
+            return window;
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root)
+            return 0;
+        window = parent;
+    }
+    return 0;
+}
+
+/** The one of the windows the keys go to: the one that holds the focus window, or else the only
+    one inside the top-level window with the focus (a host may keep the focus on its own window
+    around an editor). 0 when none does, or when the top-level window holds several and none of
+    them has the focus itself: then no one of them can be told. Call inside a ScopedErrorTrap. */
+inline ::Window focusedAmong (Display* display, const FocusNow& focus, const std::vector<unsigned long>& windows)
+{
+    if (focus.topLevel == 0)
+        return 0;
+    if (const auto holder = holderAmong (display, focus.window, windows))
+        return holder;
+    ::Window only = 0;
+    for (const auto window : windows)
+        if (topLevelOf (display, static_cast<::Window> (window)) == focus.topLevel)
+        {
+            if (only != 0)
+                return 0;
+            only = static_cast<::Window> (window);
+        }
+    return only;
 }
 
 /** True when the window with the keyboard focus (or, with focus following the pointer, the window

@@ -5,13 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace tulo::test
 {
 /** A keyboard whose keys and focus the test sets. Each press and release is also a change the
-    hook takes, with the focus set then and Caps Lock's lock before it, as the server's events
-    carry them. */
+    hook takes, with the focus set then (and the window holding it) and Caps Lock's lock before
+    it, as the server's events carry them. Every component is in window 1 unless the test puts
+    it in another. */
 class FakeKeyboard final : public KeyboardStateSource
 {
 public:
@@ -22,6 +24,14 @@ public:
     }
 
     bool hasKeyboardFocus() override { return focused; }
+
+    unsigned long focusedWindow() override { return focused ? focusWindow : 0; }
+
+    unsigned long windowOf (const juce::Component& component) override
+    {
+        const auto found = windows.find (&component);
+        return found != windows.end() ? found->second : 1;
+    }
 
     bool takeKeyChanges (std::vector<x11keyboard::KeyChange>& out) override
     {
@@ -47,13 +57,16 @@ public:
 
     bool available = true;
     bool focused = true;
+    /** The window with the focus while focused; 0 for one that holds no owner's window. */
+    unsigned long focusWindow = 1;
+    std::map<const juce::Component*, unsigned long> windows;
     bool capsLocked = false;
 
 private:
     void setKey (PhysicalKey key, bool down)
     {
         const int keyCode = nativeKeyCodeForPhysicalKey (keyNumber (key));
-        changes.push_back ({ keyCode, down, focused, capsLocked });
+        changes.push_back ({ keyCode, down, focused, capsLocked, focusedWindow() });
         auto& byte = keys[static_cast<size_t> (keyCode / 8)];
         const auto bit = static_cast<std::uint8_t> (1u << (keyCode % 8));
         byte = static_cast<std::uint8_t> (down ? (byte | bit) : (byte & ~bit));

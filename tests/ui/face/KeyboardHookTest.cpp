@@ -23,7 +23,15 @@ struct RecordingOwner
         { events.emplace_back (key, isDown); };
     }
 
+    /** Its window, which the test may move it out of (0). */
+    HookWindow inWindow()
+    {
+        return [this]
+        { return window; };
+    }
+
     KeyEvents events;
+    unsigned long window = 0;
 };
 
 using tulo::test::FakeKeyboard;
@@ -209,18 +217,132 @@ TEST_F (KeyboardHook, ClosingTheNewerOwnerPassesTheHookBack)
     EXPECT_EQ (second.events.size(), 1u);
 }
 
-TEST_F (KeyboardHook, ANewOwnerTakingTheHookLetsTheOldOneReleaseItsHeldKeys)
+TEST_F (KeyboardHook, AKeyHeldWhenAnotherOwnerArrivesIsReleasedToTheOneThatSawItGoDown)
 {
     installKeyboardHook (&first, first.handler());
     keyboard.press (PhysicalKey::leftAlt);
     step();
 
     installKeyboardHook (&second, second.handler());
-    EXPECT_EQ (first.events,
-               (KeyEvents { { keyNumber (PhysicalKey::leftAlt), true }, { keyNumber (PhysicalKey::leftAlt), false } }));
-
     keyboard.release (PhysicalKey::leftAlt);
     step();
+    EXPECT_EQ (first.events,
+               (KeyEvents { { keyNumber (PhysicalKey::leftAlt), true }, { keyNumber (PhysicalKey::leftAlt), false } }));
+    EXPECT_TRUE (second.events.empty());
+}
+
+TEST_F (KeyboardHook, EachKeyActsOnTheOwnerWhoseWindowHoldsTheFocusAndOnNoOther)
+{
+    first.window = 11;
+    second.window = 12;
+    installKeyboardHook (&first, first.handler(), first.inWindow());
+    installKeyboardHook (&second, second.handler(), second.inWindow());
+    const auto tapIn = [&] (unsigned long window, bool focused, PhysicalKey key)
+    {
+        keyboard.focusWindow = window;
+        keyboard.focused = focused;
+        keyboard.press (key);
+        keyboard.release (key);
+        step();
+    };
+    const auto tapped = [] (PhysicalKey key)
+    { return KeyEvents { { keyNumber (key), true }, { keyNumber (key), false } }; };
+
+    struct Case
+    {
+        const char* where;
+        unsigned long window;
+        bool focused;
+        RecordingOwner* hears; // nullptr: no one
+    };
+    const Case cases[] = {
+        { "the older owner's window", 11, true, &first },
+        { "the newer owner's window", 12, true, &second },
+        { "the older again", 11, true, &first },
+        { "a window of this process that is no owner's (a dialog)", 0, true, nullptr },
+        { "another program", 0, false, nullptr },
+        { "another program, with a stale window", 11, false, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        first.events.clear();
+        second.events.clear();
+        for (const auto key : { PhysicalKey::leftAlt, PhysicalKey::enter, PhysicalKey::capsLock })
+            tapIn (c.window, c.focused, key);
+        const auto expected = [&] (RecordingOwner& owner)
+        {
+            if (&owner != c.hears)
+                return KeyEvents {};
+            auto all = tapped (PhysicalKey::leftAlt);
+            for (const auto key : { PhysicalKey::enter, PhysicalKey::capsLock })
+                for (const auto& event : tapped (key))
+                    all.push_back (event);
+            return all;
+        };
+        EXPECT_EQ (first.events, expected (first));
+        EXPECT_EQ (second.events, expected (second));
+    }
+
+    // An owner that has left its window (its editor is off the desktop) hears nothing.
+    first.window = 0;
+    first.events.clear();
+    tapIn (0, true, PhysicalKey::rightShift);
+    EXPECT_TRUE (first.events.empty());
+}
+
+TEST_F (KeyboardHook, TheFocusMovingToAnotherOwnersWindowLetsTheHeldKeyGoThere)
+{
+    first.window = 11;
+    second.window = 12;
+    installKeyboardHook (&first, first.handler(), first.inWindow());
+    installKeyboardHook (&second, second.handler(), second.inWindow());
+    keyboard.focusWindow = 11;
+    keyboard.press (PhysicalKey::leftAlt);
+    step();
+    ASSERT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::leftAlt), true } }));
+
+    // A click in the other window, no key changing: the first lets go, the second hears nothing
+    // of the key held across, not even its release.
+    keyboard.focusWindow = 12;
+    step();
+    EXPECT_EQ (first.events,
+               (KeyEvents { { keyNumber (PhysicalKey::leftAlt), true }, { keyNumber (PhysicalKey::leftAlt), false } }));
+    keyboard.press (PhysicalKey::rightShift);
+    keyboard.release (PhysicalKey::leftAlt);
+    step();
+    EXPECT_EQ (second.events, (KeyEvents { { keyNumber (PhysicalKey::rightShift), true } }));
+    EXPECT_EQ (first.events.size(), 2u);
+
+    // The key pressed in the second window and held back into the first is let go in the
+    // second: the first hears nothing of it.
+    keyboard.focusWindow = 11;
+    keyboard.release (PhysicalKey::rightShift);
+    step();
+    EXPECT_EQ (second.events,
+               (KeyEvents { { keyNumber (PhysicalKey::rightShift), true }, { keyNumber (PhysicalKey::rightShift), false } }));
+    EXPECT_EQ (first.events.size(), 2u);
+}
+
+TEST_F (KeyboardHook, InstallingAnOwnerAgainReleasesWhatItHeldAndLeavesTheOthers)
+{
+    first.window = 11;
+    second.window = 12;
+    installKeyboardHook (&first, first.handler(), first.inWindow());
+    installKeyboardHook (&second, second.handler(), second.inWindow());
+    keyboard.focusWindow = 11;
+    keyboard.press (PhysicalKey::rightAlt);
+    step();
+
+    // Another thread has taken the messages over: the editor starts its hook again.
+    installKeyboardHook (&first, first.handler(), first.inWindow());
+    EXPECT_EQ (first.events,
+               (KeyEvents { { keyNumber (PhysicalKey::rightAlt), true }, { keyNumber (PhysicalKey::rightAlt), false } }));
+    keyboard.release (PhysicalKey::rightAlt); // held across: no release heard twice
+    keyboard.press (PhysicalKey::leftShift);
+    step();
+    EXPECT_EQ (first.events.size(), 3u);
+    EXPECT_EQ (first.events.back(), (std::pair<int, bool> { keyNumber (PhysicalKey::leftShift), true }));
     EXPECT_TRUE (second.events.empty());
 }
 
@@ -233,28 +355,12 @@ TEST_F (KeyboardHook, ClosingTheLastOwnerStopsTheHookAndDropsQueuedKeys)
     tulo::test::pumpFor (30);
 
     EXPECT_FALSE (isKeyboardHookInstalled());
-    EXPECT_FALSE (GlobalUiHook::isInstalled());
     EXPECT_TRUE (first.events.empty());
 
     // An owner that was never installed, or already removed, changes nothing.
     removeKeyboardHook (&second);
     removeKeyboardHook (&first);
     EXPECT_FALSE (isKeyboardHookInstalled());
-}
-
-TEST_F (KeyboardHook, PhysicalKeyMessagesReachTheInstalledHandler)
-{
-    KeyEvents events;
-    GlobalUiHook::install ([&] (int key, bool isDown)
-                           { events.emplace_back (key, isDown); });
-    (new PhysicalKeyMessage (keyNumber (PhysicalKey::capsLock), true))->post();
-    (new PhysicalKeyMessage (keyNumber (PhysicalKey::capsLock), false))->post();
-    tulo::test::pumpUntil ([&]
-                           { return events.size() == 2; },
-                           1000);
-    GlobalUiHook::clear();
-
-    EXPECT_EQ (events, (KeyEvents { { keyNumber (PhysicalKey::capsLock), true }, { keyNumber (PhysicalKey::capsLock), false } }));
 }
 
 TEST_F (KeyboardHook, AnOwnerMayCloseFromItsOwnHandler)

@@ -1,0 +1,332 @@
+#include "processor/TemporaryHome.h"
+#include "project/format/ContainerReader.h"
+#include "state/Identifiers.h"
+#include "support/MessagePump.h"
+#include "support/ServerKeyboard.h"
+#include "support/XSession.h"
+#include "ui/face/PhysicalKeys.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#ifdef TULO_VST3_BUNDLE
+
+// The built VST3's editors in windows of a host built on the framework's own VST3 hosting,
+// which gives every editor window one run loop, with keys pressed and the mouse clicked on
+// the X server.
+namespace
+{
+using tulo::test::runXTool;
+using tulo::test::TemporaryHome;
+
+constexpr int editorWidth = 894;
+constexpr int editorHeight = 671;
+
+/** Where a point of the face's design (1117 x 839 units) lies in an editor of the opening size,
+    the face scaled into what the launcher column leaves. */
+juce::Point<int> facePoint (float designX, float designY)
+{
+    const auto column = 188.01805f * editorHeight / 839.0f;
+    const auto scale = std::min (editorHeight / 839.0f, (editorWidth - column - 12.0f) / 1117.4f);
+    const auto faceX = (editorWidth - column - 12.0f - scale * 1117.4f) / 2.0f + column + 12.0f;
+    const auto faceY = (editorHeight - scale * 839.0f) / 2.0f;
+    return { juce::roundToInt (faceX + designX * scale), juce::roundToInt (faceY + designY * scale) };
+}
+
+/** The bank button, left of the pads at the foot of the face. */
+juce::Point<int> bankButton() { return facePoint (53.0f, 735.0f); }
+
+/** The strip of table above the face, at the editor's x: a click there does nothing but give
+    the editor's window the keyboard. */
+juce::Point<int> tableAbove (int x) { return { x, facePoint (0.0f, 0.0f).y / 2 }; }
+
+/** One instance of the built plug-in, its editor created before the host attaches it (as a
+    VST3 host creates its view and then attaches it to a window of its own). */
+struct HostedMachine
+{
+    explicit HostedMachine (juce::AudioPluginFormatManager& formats)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        formats.getFormat (0)->findAllTypesForFile (found, juce::File (TULO_VST3_BUNDLE).getFullPathName());
+        if (found.size() == 1)
+        {
+            juce::String error;
+            instance = formats.createPluginInstance (*found[0], 48000.0, 256, error);
+        }
+    }
+
+    ~HostedMachine() { close(); }
+
+    /** Opens the editor in a window of its own at (x, y), and waits for the plug-in's size. */
+    bool open (int x, int y)
+    {
+        editor.reset (instance->createEditorIfNeeded());
+        if (editor == nullptr)
+            return false;
+        editor->setTopLeftPosition (x, y);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setVisible (true);
+        const auto shown = tulo::test::pumpUntil ([this]
+                                                  { return editor->getWidth() == editorWidth && editor->getHeight() == editorHeight && editor->isShowing(); },
+                                                  5000);
+        // The server maps the window and the plug-in's inside it a moment later.
+        tulo::test::pumpFor (400);
+        return shown;
+    }
+
+    void close()
+    {
+        if (editor == nullptr)
+            return;
+        instance->editorBeingDeleted (editor.get());
+        editor = nullptr;
+        tulo::test::pumpFor (50);
+    }
+
+    /** A click at a point of the editor, as the pointer brings it; the point is taken in the
+        window where the server has it (a window manager frames and may move it). */
+    bool click (juce::Point<int> local)
+    {
+        // Not "--sync": it waits for a move that never comes when the pointer is there already.
+        const auto clicked = runXTool ({ "xdotool", "mousemove", "--window", tulo::test::xWindowId (*editor), juce::String (local.x),
+                                         juce::String (local.y), "sleep", "0.05", "click", "1" });
+        tulo::test::pumpFor (150);
+        return clicked;
+    }
+
+    /** The active bank (0 for A) as the plug-in's saved state tells a host; -1 when unread. */
+    int bank() const
+    {
+        juce::MemoryBlock hostState;
+        instance->getStateInformation (hostState);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+        if (component == nullptr)
+            return -1;
+        juce::MemoryBlock chunk;
+        if (! chunk.fromBase64Encoding (component->getAllSubText()))
+            return -1;
+        tulo::project::ProjectBundle bundle;
+        if (! tulo::project::decodeBundleBytes (bundle, chunk.getData(), chunk.getSize(), nullptr).ok)
+            return -1;
+        return static_cast<int> (bundle.state.getChildWithName (tulo::ids::pads).getProperty (tulo::ids::activeBank, -1));
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/** What the process holds of the system: file descriptors, threads, and connections to the X
+    server (the server's ends of them, on the display in use). */
+struct Holdings
+{
+    int fds = 0;
+    int threads = 0;
+    int xConnections = 0;
+
+    static int entriesOf (const char* folder)
+    {
+        std::error_code error;
+        return static_cast<int> (std::distance (std::filesystem::directory_iterator (folder, error), std::filesystem::directory_iterator()));
+    }
+
+    static Holdings now()
+    {
+        Holdings held;
+        held.fds = entriesOf ("/proc/self/fd");
+        held.threads = entriesOf ("/proc/self/task");
+        // Connected sockets named after the display's own: one per client of the server.
+        const auto display = juce::String (std::getenv ("DISPLAY")).fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf (".", false, false);
+        const auto path = "/tmp/.X11-unix/X" + display;
+        std::ifstream unixSockets ("/proc/net/unix");
+        std::string line;
+        while (std::getline (unixSockets, line))
+        {
+            const auto fields = juce::StringArray::fromTokens (juce::String (line), " ", "");
+            // Num RefCount Protocol Flags Type St Inode Path; St 03 is a connected socket.
+            if (fields.size() >= 8 && fields[5] == "03" && fields[7].endsWith (path))
+                ++held.xConnections;
+        }
+        return held;
+    }
+};
+
+class PluginHostKeysDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs a display (runs under Xvfb)";
+        if (! keys.isAvailable())
+            GTEST_SKIP() << "needs the X server's XTest extension";
+        if (! runXTool ({ "xdotool", "version" }))
+            GTEST_SKIP() << "needs xdotool (scripts/packages.txt)";
+        formats.addFormat (new juce::VST3PluginFormat());
+    }
+
+    void TearDown() override
+    {
+        keys.set (leftAlt, false);
+        tulo::test::pumpFor (50);
+    }
+
+    std::unique_ptr<HostedMachine> load()
+    {
+        auto machine = std::make_unique<HostedMachine> (formats);
+        return machine->instance != nullptr ? std::move (machine) : nullptr;
+    }
+
+    /** A short tap of Left Alt, the face's Bank key, on the server. */
+    void tapLeftAlt()
+    {
+        keys.tap (leftAlt, 40);
+        tulo::test::pumpFor (100);
+    }
+
+    /** Waits until the machine's bank is the one expected, and then a moment more, in which
+        a second step (a key acting twice) would show. */
+    static bool settlesAt (HostedMachine& machine, int expected)
+    {
+        const auto reached = tulo::test::pumpUntil ([&]
+                                                    { return machine.bank() == expected; },
+                                                    3000);
+        tulo::test::pumpFor (300);
+        return reached && machine.bank() == expected;
+    }
+
+    const int leftAlt = nativeKeyCodeForPhysicalKey (keyNumber (PhysicalKey::leftAlt));
+    TemporaryHome home;
+    tulo::test::ServerKeyboard keys;
+    juce::AudioPluginFormatManager formats;
+};
+
+TEST_F (PluginHostKeysDisplay, TheFirstEditorsLeftAltStepsItsBankOncePerTap)
+{
+    auto a = load();
+    ASSERT_NE (a, nullptr);
+    ASSERT_TRUE (a->open (20, 20));
+    ASSERT_EQ (a->bank(), 0);
+    ASSERT_TRUE (a->click (tableAbove (500)));
+
+    for (int expected = 1; expected <= 4; ++expected)
+    {
+        SCOPED_TRACE (expected);
+        tapLeftAlt();
+        EXPECT_TRUE (settlesAt (*a, expected % 4)) << "bank " << a->bank();
+    }
+}
+
+TEST_F (PluginHostKeysDisplay, WithTwoEditorsOpenATapStepsOnlyTheOneWhoseWindowHasTheFocus)
+{
+    auto a = load();
+    auto b = load();
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    // B overlaps A's right part; A's left and B's right stay clear whichever is in front.
+    ASSERT_TRUE (a->open (0, 0));
+    ASSERT_TRUE (b->open (386, 129));
+
+    struct Step
+    {
+        HostedMachine* focused;
+        juce::Point<int> where;
+        int bankA, bankB;
+    };
+    const Step steps[] = {
+        { a.get(), tableAbove (250), 1, 0 },
+        { b.get(), tableAbove (800), 1, 1 },
+        { b.get(), tableAbove (800), 1, 2 },
+        { a.get(), tableAbove (250), 2, 2 },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.focused == a.get() ? "A" : "B") + " focused, then banks " + juce::String (step.bankA) + ", " + juce::String (step.bankB));
+        ASSERT_TRUE (step.focused->click (step.where));
+        tapLeftAlt();
+        EXPECT_TRUE (settlesAt (*a, step.bankA)) << "A's bank " << a->bank();
+        EXPECT_TRUE (settlesAt (*b, step.bankB)) << "B's bank " << b->bank();
+    }
+}
+
+TEST_F (PluginHostKeysDisplay, ClosingEitherOfTwoEditorsLeavesTheOtherAnsweringClicksAndKeys)
+{
+    for (const auto closeFirst : { true, false })
+    {
+        SCOPED_TRACE (closeFirst ? "the first opened closes" : "the last opened closes");
+        auto a = load();
+        auto b = load();
+        ASSERT_NE (a, nullptr);
+        ASSERT_NE (b, nullptr);
+        ASSERT_TRUE (a->open (0, 0));
+        ASSERT_TRUE (b->open (386, 129));
+
+        (closeFirst ? a : b)->close();
+        // A window manager hands the keyboard on when a window closes; a click in the middle
+        // of that may go to the manager instead.
+        tulo::test::pumpUntil ([]
+                               { return runXTool ({ "xdotool", "getwindowfocus" }); },
+                               2000);
+        tulo::test::pumpFor (300);
+        auto& left = closeFirst ? *b : *a;
+        const auto start = left.bank();
+        ASSERT_GE (start, 0);
+
+        // The click reaches the face only while the plug-in's events are still served.
+        ASSERT_TRUE (left.click (bankButton()));
+        EXPECT_TRUE (settlesAt (left, (start + 1) % 4)) << "a click on the bank button; bank " << left.bank();
+        tapLeftAlt();
+        EXPECT_TRUE (settlesAt (left, (start + 2) % 4)) << "a Left Alt tap; bank " << left.bank();
+    }
+}
+
+TEST_F (PluginHostKeysDisplay, FiftyOpensAndClosesBesideAnOpenEditorHoldNothingMore)
+{
+    auto a = load();
+    auto b = load();
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    ASSERT_TRUE (b->open (386, 129));
+
+    const auto round = [&]
+    {
+        if (! a->open (0, 0))
+            return false;
+        a->click (tableAbove (250));
+        tapLeftAlt();
+        a->close();
+        return true;
+    };
+    // The first rounds fill what is made once (the face's pictures, the framework's threads).
+    for (int warm = 0; warm < 3; ++warm)
+        ASSERT_TRUE (round());
+    tulo::test::pumpFor (300);
+    const auto before = Holdings::now();
+
+    for (int count = 0; count < 50; ++count)
+    {
+        SCOPED_TRACE (count);
+        ASSERT_TRUE (round());
+    }
+    tulo::test::pumpFor (300);
+    const auto after = Holdings::now();
+    std::printf ("after 50 editors: fds %d -> %d, threads %d -> %d, X connections %d -> %d\n", before.fds, after.fds,
+                 before.threads, after.threads, before.xConnections, after.xConnections);
+    EXPECT_LE (after.fds, before.fds);
+    EXPECT_LE (after.threads, before.threads);
+    EXPECT_LE (after.xConnections, before.xConnections);
+
+    // The editor left open still answers.
+    const auto start = b->bank();
+    ASSERT_TRUE (b->click (bankButton()));
+    EXPECT_TRUE (settlesAt (*b, (start + 1) % 4));
+}
+} // namespace
+
+#endif
