@@ -105,4 +105,12 @@ juce::Font FlatDialogLookAndFeel::getTextButtonFont (juce::TextButton& button, i
         return *font;
     return juce::LookAndFeel_V4::getTextButtonFont (button, buttonHeight);
 }
+
+void styleFlatButton (juce::TextButton& button, juce::uint32 colour)
+{
+    button.setColour (juce::TextButton::buttonColourId, juce::Colour (colour));
+    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+}
+
 } // namespace tulo::dialogs

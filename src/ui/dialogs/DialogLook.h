@@ -30,6 +30,9 @@ juce::Colour flatButtonColour (juce::Colour colour, bool highlighted, bool down)
 /** The machine face at clamp (h / 2, 12, 16) while loaded; empty (use the base) otherwise. */
 std::optional<juce::Font> flatButtonFont (int buttonHeight);
 
+/** A flat button of a text dialog in `colour`, its text white. */
+void styleFlatButton (juce::TextButton& button, juce::uint32 colour);
+
 /** The small close cross of a dialog box, white while hovered. */
 void paintCloseCross (juce::Graphics& g, juce::Rectangle<int> area, bool hovered);
 

@@ -31,13 +31,6 @@ namespace
 
     int clampedChannel (long channel) noexcept { return static_cast<int> (juce::jlimit (1L, 16L, channel)); }
 
-    void styleFlatButton (juce::TextButton& button, juce::uint32 colour)
-    {
-        button.setColour (juce::TextButton::buttonColourId, juce::Colour (colour));
-        button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-        button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    }
-
     void styleLine (juce::Label& label, juce::uint32 colour)
     {
         label.setColour (juce::Label::textColourId, juce::Colour (colour));
@@ -75,10 +68,10 @@ PadMidiDialog::PadMidiDialog() : lookAndFeel (std::make_unique<DialogLookAndFeel
     addAndMakeVisible (infoLine);
     addAndMakeVisible (conflictLine);
 
-    styleFlatButton (cancelButton, dialogs::cancelling);
+    dialogs::styleFlatButton (cancelButton, dialogs::cancelling);
     cancelButton.onClick = [this]
     { dismiss(); };
-    styleFlatButton (saveButton, dialogs::confirming);
+    dialogs::styleFlatButton (saveButton, dialogs::confirming);
     saveButton.onClick = [this]
     { save(); };
     addAndMakeVisible (cancelButton);

@@ -10,13 +10,6 @@ namespace
     class RenameLookAndFeel final : public dialogs::FlatDialogLookAndFeel
     {
     };
-
-    void styleFlatButton (juce::TextButton& button, juce::uint32 colour)
-    {
-        button.setColour (juce::TextButton::buttonColourId, juce::Colour (colour));
-        button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-        button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    }
 } // namespace
 
 RenamePadDialog::RenamePadDialog() : lookAndFeel (std::make_unique<RenameLookAndFeel>())
@@ -33,10 +26,10 @@ RenamePadDialog::RenamePadDialog() : lookAndFeel (std::make_unique<RenameLookAnd
     { dismiss(); };
     addAndMakeVisible (nameField);
 
-    styleFlatButton (cancelButton, dialogs::cancelling);
+    dialogs::styleFlatButton (cancelButton, dialogs::cancelling);
     cancelButton.onClick = [this]
     { dismiss(); };
-    styleFlatButton (renameButton, dialogs::confirming);
+    dialogs::styleFlatButton (renameButton, dialogs::confirming);
     renameButton.onClick = [this]
     { commit(); };
     addAndMakeVisible (cancelButton);
