@@ -55,12 +55,12 @@ std::optional<Box> boxAt (AVIOContext& io, std::int64_t position, std::int64_t l
     return Box { (std::uint32_t) bigEndian (header.data() + 4, 4), position, position + headerSize, position + (std::int64_t) size };
 }
 
-std::optional<Box> findBox (AVIOContext& io, std::int64_t start, std::int64_t end, std::uint32_t type)
+std::optional<Box> findBox (AVIOContext& io, std::int64_t start, std::int64_t end, std::uint32_t type, Overrun overrun)
 {
     auto position = start;
     for (int visited = 0; visited < maxBoxesPerLevel && position < end; ++visited)
     {
-        const auto box = boxAt (io, position, end);
+        const auto box = boxAt (io, position, end, overrun);
         if (! box.has_value())
             return std::nullopt;
         if (box->type == type)
@@ -70,12 +70,12 @@ std::optional<Box> findBox (AVIOContext& io, std::int64_t start, std::int64_t en
     return std::nullopt;
 }
 
-std::optional<Box> findPath (AVIOContext& io, const Box& parent, std::initializer_list<std::uint32_t> path)
+std::optional<Box> findPath (AVIOContext& io, const Box& parent, std::initializer_list<std::uint32_t> path, Overrun overrun)
 {
     std::optional<Box> box = parent;
     for (const auto type : path)
     {
-        box = findBox (io, box->body, box->end, type);
+        box = findBox (io, box->body, box->end, type, overrun);
         if (! box.has_value())
             return std::nullopt;
     }

@@ -44,10 +44,10 @@ enum class Overrun
 std::optional<Box> boxAt (AVIOContext& io, std::int64_t position, std::int64_t limit, Overrun overrun = Overrun::refused);
 
 /** The first box of a type among those from `start` to `end`. */
-std::optional<Box> findBox (AVIOContext& io, std::int64_t start, std::int64_t end, std::uint32_t type);
+std::optional<Box> findBox (AVIOContext& io, std::int64_t start, std::int64_t end, std::uint32_t type, Overrun overrun = Overrun::refused);
 
 /** The box at the end of a path of types, each the first of its type inside the one before. */
-std::optional<Box> findPath (AVIOContext& io, const Box& parent, std::initializer_list<std::uint32_t> path);
+std::optional<Box> findPath (AVIOContext& io, const Box& parent, std::initializer_list<std::uint32_t> path, Overrun overrun = Overrun::refused);
 
 /** A full box's field: version 0 gives the 32-bit offset and size, version 1 the 64-bit. */
 struct Field

@@ -62,26 +62,12 @@ namespace
     /** The first box of a type inside `parent`, boxes taken as FFmpeg takes them. */
     std::optional<Box> findInside (AVIOContext& io, const Box& parent, std::uint32_t type)
     {
-        auto position = parent.body;
-        for (int visited = 0; visited < maxBoxesPerLevel && position < parent.end; ++visited)
-        {
-            const auto box = clampedBoxAt (io, position, parent.end);
-            if (! box.has_value())
-                return std::nullopt;
-            if (box->type == type)
-                return box;
-            position = box->end;
-        }
-        return std::nullopt;
+        return mp4Boxes::findBox (io, parent.body, parent.end, type, mp4Boxes::Overrun::clamped);
     }
 
     std::optional<Box> findInside (AVIOContext& io, const Box& parent, std::initializer_list<std::uint32_t> path)
     {
-        std::optional<Box> box = parent;
-        for (const auto type : path)
-            if (box = findInside (io, *box, type); ! box.has_value())
-                return std::nullopt;
-        return box;
+        return mp4Boxes::findPath (io, parent, path, mp4Boxes::Overrun::clamped);
     }
 
     /** Calls `entry` with each fixed-size entry of a table box (a full box with a 32-bit count),
