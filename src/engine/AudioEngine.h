@@ -38,6 +38,7 @@
 #include "engine/transport/InternalTransportSource.h"
 #include "engine/transport/TransportPlayFlag.h"
 #include "engine/voice/OfflineVoiceRender.h"
+#include "sampleproc/DecoderPool.h"
 #include "sampleproc/PadEffectBaker.h"
 #include "state/MachineCounts.h"
 #include "state/OwnedHook.h"
@@ -587,6 +588,10 @@ public:
     void setHostingContext (const HostingContext& context);
 
 private:
+    // First, so it goes last: the decoder processes stay for reuse while the engine lives,
+    // and end with it, after every job that could decode.
+    DecoderPool::Use decoderUse;
+
     struct HeldInstrumentNote
     {
         int sourcePad = -1;

@@ -34,10 +34,12 @@ namespace
 
     /** FFmpeg's result; a refusal for the decode budget gives `overBudgetText`, which names the
         stream or the file. */
-    AudioEngine::DecodedAudio fromFfmpeg (ffmpegDecode::DecodeResult result, const juce::String& overBudgetText)
+    AudioEngine::DecodedAudio fromFfmpeg (ffmpegDecode::DecodeResult result, const juce::String& overBudgetText, const juce::String& faultText)
     {
         if (result.overBudget)
             return decodeFailure (overBudgetText);
+        if (result.decoderFault)
+            return decodeFailure (faultText);
         if (! result.ok || result.buffer == nullptr)
             return decodeFailure (result.error.isNotEmpty() ? result.error : juce::String ("Video decode failed"));
 
@@ -144,7 +146,11 @@ AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data,
                                                          juce::AudioFormatManager& formats)
 {
     if (useFfmpeg)
-        return fromFfmpeg (ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds), urlRefusalText (name, decodeBudget::overBudgetReason));
+    {
+        auto decoded = ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds);
+        const auto faultText = urlRefusalText (name, decoded.error);
+        return fromFfmpeg (std::move (decoded), urlRefusalText (name, decodeBudget::overBudgetReason), faultText);
+    }
 
     // The rule of a file load: the formats of the manager (libsndfile), else FFmpeg, which
     // also folds more than two channels to stereo.
@@ -160,9 +166,11 @@ AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data,
         reader.reset();
         stream.reset();
         auto decoded = ffmpegDecode::decodeMemory (data, SampleCache::maxSampleSeconds);
-        if (! decoded.ok && ! decoded.overBudget && ! decoded.error.startsWith ("Sample exceeds") && decoded.error != "Out of memory")
+        if (! decoded.ok && ! decoded.overBudget && ! decoded.decoderFault && ! decoded.error.startsWith ("Sample exceeds")
+            && decoded.error != "Out of memory")
             return decodeFailure (urlRefusalText (name, refusal.why));
-        return fromFfmpeg (std::move (decoded), urlRefusalText (name, decodeBudget::overBudgetReason));
+        const auto faultText = urlRefusalText (name, decoded.error);
+        return fromFfmpeg (std::move (decoded), urlRefusalText (name, decodeBudget::overBudgetReason), faultText);
     }
     auto whole = sampleFileDecoder::readWhole (*reader, name, SampleCache::maxSampleSeconds);
     if (whole.buffer == nullptr)
@@ -182,8 +190,10 @@ AudioEngine::DecodedAudio AudioEngine::decodeAudioBlock (juce::MemoryBlock data,
 
 AudioEngine::DecodedAudio AudioEngine::decodeVideoFile (const juce::String& path)
 {
-    return fromFfmpeg (ffmpegDecode::decodeFile (juce::File (path), SampleCache::maxSampleSeconds),
-                       sampleFileDecoder::couldNotReadText (juce::File (path).getFileName(), decodeBudget::overBudgetReason));
+    const auto name = juce::File (path).getFileName();
+    auto decoded = ffmpegDecode::decodeFile (juce::File (path), SampleCache::maxSampleSeconds);
+    const auto faultText = sampleFileDecoder::couldNotReadText (name, decoded.error);
+    return fromFfmpeg (std::move (decoded), sampleFileDecoder::couldNotReadText (name, decodeBudget::overBudgetReason), faultText);
 }
 
 void AudioEngine::setCaptureSwitchSink (ICaptureSwitchSink* sink)

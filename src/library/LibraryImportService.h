@@ -3,6 +3,7 @@
 #include "engine/cache/SampleFileDecoder.h"
 #include "library/ILibraryWriter.h"
 #include "library/LibraryStore.h"
+#include "sampleproc/DecoderPool.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -85,6 +86,9 @@ public:
     static constexpr size_t waveformReportGroup = 32;
 
 private:
+    // First, so it goes last: a scan reuses the decoder processes it starts.
+    DecoderPool::Use decoderUse;
+
     /** A folder handed to `importFolder`, walked on the import thread. */
     struct FolderRequest
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sampleproc/DecodeSink.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
@@ -19,12 +21,7 @@ public:
     /** Up to `maxFrames` frames of `numChannels` channels (1 or 2). */
     DecodedChannels (int numChannels, std::int64_t maxFrames);
 
-    enum class Append
-    {
-        done,
-        pastTheBound, // nothing was stored: the frames would have gone past `maxFrames`
-        outOfMemory
-    };
+    using Append = DecodeSink::Append;
 
     /** Stores `count` frames, one plane per channel. */
     Append append (const float* const* planes, int count);

@@ -1,7 +1,9 @@
 #include "sampleproc/FfmpegDecode.h"
 
 #include "sampleproc/DecodeBudget.h"
+#include "sampleproc/DecodeSink.h"
 #include "sampleproc/DecodedChannels.h"
+#include "sampleproc/DecoderPool.h"
 #include "sampleproc/FfmpegInput.h"
 #include "sampleproc/FileTypes.h"
 #include "sampleproc/Mp4TrackLength.h"
@@ -16,8 +18,14 @@ extern "C"
 #include <libswresample/swresample.h>
 }
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -82,16 +90,6 @@ namespace
                         { av_log_set_level (AV_LOG_FATAL); });
     }
 
-    int readCallback (void* opaque, std::uint8_t* destination, int size)
-    {
-        return readMemory (*static_cast<MemoryReadContext*> (opaque), destination, size);
-    }
-
-    std::int64_t seekCallback (void* opaque, std::int64_t offset, int whence)
-    {
-        return seekMemory (*static_cast<MemoryReadContext*> (opaque), offset, whence);
-    }
-
     /** Every FFmpeg object one decode loop owns, freed whatever the outcome. */
     struct DecodeSession
     {
@@ -109,7 +107,7 @@ namespace
         std::int64_t budgetFrames = 0; // the decode budget in frames of the file's channels
         std::int64_t decodedFrames = 0;
         double maxSeconds = 0.0;
-        std::optional<DecodedChannels> decoded;
+        DecodeSink* decoded = nullptr;
         std::array<std::vector<float>, maxOutputChannels> scratch;
         juce::String error;
         bool pastBudget = false;
@@ -171,12 +169,12 @@ namespace
 
                 switch (decoded->append (convertedPlanes.data(), converted))
                 {
-                    case DecodedChannels::Append::done:
+                    case DecodeSink::Append::done:
                         break;
-                    case DecodedChannels::Append::outOfMemory:
+                    case DecodeSink::Append::outOfMemory:
                         error = "Out of memory";
                         return false;
-                    case DecodedChannels::Append::pastTheBound:
+                    case DecodeSink::Append::pastTheBound:
                         // Whichever bound is nearer stops the decode, before anything past it is kept.
                         pastBudget = decodedFrames + converted > budgetFrames;
                         error = pastBudget ? juce::String (decodeBudget::overBudgetReason) : limitText (maxSeconds);
@@ -341,7 +339,7 @@ std::int64_t seekMemory (MemoryReadContext& context, std::int64_t offset, int wh
     return target;
 }
 
-DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
+DecodeResult decodeInto (AVFormatContext* formatContext, double maxSeconds, DecodeSink& sink, int decoderThreads)
 {
     if (formatContext == nullptr)
         return failure ("Could not open file");
@@ -369,6 +367,8 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
         return failure ("Out of memory");
     if (avcodec_parameters_to_context (session.codec, stream.codecpar) < 0)
         return failure ("Codec setup failed");
+    if (decoderThreads > 0)
+        session.codec->thread_count = decoderThreads;
     if (const auto opened = avcodec_open2 (session.codec, decoder, nullptr); opened < 0)
         return failure (opened == AVERROR (ENOMEM) ? "Out of memory" : "No decoder");
 
@@ -410,7 +410,9 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
 
     session.maxSamples = static_cast<std::int64_t> ((maxSeconds + 1.0) * session.rate);
     session.budgetFrames = decodeBudget::maxDecodedSamples / fileChannels;
-    session.decoded.emplace (session.outputChannels, std::min (session.maxSamples, session.budgetFrames));
+    if (! sink.begin (session.outputChannels, session.rate, std::min (session.maxSamples, session.budgetFrames)))
+        return failure ("Out of memory");
+    session.decoded = &sink;
 
     const auto lengthInContainer = containerFrames (*formatContext, stream, session.codec->sample_rate);
     const auto cutsOggEndItself = lengthInContainer > 0 && juce::String (formatContext->iformat->name) == "ogg";
@@ -449,33 +451,66 @@ DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
     if (session.error.isNotEmpty())
         return failure (session.error);
 
-    auto& decoded = *session.decoded;
     // The decoder already drops what the packets announce as skip samples; a stream whose
     // gapless info sits only in its parameters is trimmed here.
     if (! sawSkipInfo)
     {
-        decoded.dropFront (stream.codecpar->initial_padding);
-        decoded.dropBack (stream.codecpar->trailing_padding);
+        sink.dropFront (stream.codecpar->initial_padding);
+        sink.dropBack (stream.codecpar->trailing_padding);
     }
     if (lengthInContainer > 0)
-        decoded.keepAtMost (lengthInContainer);
-    if (decoded.frames() <= 0)
+        sink.keepAtMost (lengthInContainer);
+    if (sink.frames() <= 0)
         return failure ("No audio decoded");
 
     DecodeResult result;
-    result.buffer = decoded.take();
-    if (result.buffer == nullptr)
-        return failure ("Out of memory");
-
     result.sampleRate = session.rate;
     result.numChannels = session.outputChannels;
     result.ok = true;
     return result;
 }
 
+DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds)
+{
+    struct MemorySink final : DecodeSink
+    {
+        std::optional<DecodedChannels> channels;
+
+        bool begin (int numChannels, double, std::int64_t maxFrames) override
+        {
+            channels.emplace (numChannels, maxFrames);
+            return true;
+        }
+        Append append (const float* const* planes, int count) override { return channels->append (planes, count); }
+        std::int64_t frames() const noexcept override { return channels.has_value() ? channels->frames() : 0; }
+        void dropFront (std::int64_t count) noexcept override { channels->dropFront (count); }
+        void dropBack (std::int64_t count) noexcept override { channels->dropBack (count); }
+        void keepAtMost (std::int64_t count) noexcept override { channels->keepAtMost (count); }
+    };
+
+    MemorySink sink;
+    auto result = decodeInto (formatContext, maxSeconds, sink, 0);
+    if (! result.ok)
+        return result;
+    result.buffer = sink.channels->take();
+    if (result.buffer == nullptr)
+        return failure ("Out of memory");
+    return result;
+}
+
+DecodeResult decodeDescriptor (int descriptor, const char* fileName, double maxSeconds, DecodeSink& sink)
+{
+    quietenLogging();
+
+    FfmpegInput input;
+    if (const auto opened = input.openDescriptor (descriptor, fileName); opened < 0)
+        return failure (openErrorText (opened));
+    // One thread: the decoder process allows itself no more.
+    return decodeInto (input.context(), maxSeconds, sink, 1);
+}
+
 DecodeResult decodeFile (const juce::File& file, double maxSeconds)
 {
-    const auto path = file.getFullPathName();
     // Asked before the open: a pipe or a device could keep the open waiting forever.
     const auto kind = fileTypes::pathKind (file);
     if (kind == fileTypes::PathKind::missing || kind == fileTypes::PathKind::folder)
@@ -483,12 +518,23 @@ DecodeResult decodeFile (const juce::File& file, double maxSeconds)
     if (kind != fileTypes::PathKind::regular)
         return failure ("Not a regular file");
 
-    quietenLogging();
+    // Opened here, so the decoder process needs to open nothing; not blocking, so a file
+    // swapped for a pipe since the question above cannot hold the open.
+    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0)
+        return failure (errno == EACCES ? "Access denied" : errno == ENOENT ? "File not found"
+                                                                            : "Could not open file");
 
-    FfmpegInput input;
-    if (const auto opened = input.openFile (path); opened < 0)
-        return opened == FfmpegInput::overBudgetError ? overBudget() : failure (openErrorText (opened));
-    return decodeStream (input.context(), maxSeconds);
+    struct stat status
+    {
+    };
+    DecodeResult result;
+    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
+        result = failure ("Not a regular file");
+    else
+        result = DecoderPool::shared().decode (descriptor, file.getFileName(), maxSeconds);
+    ::close (descriptor);
+    return result;
 }
 
 DecodeResult decodeMemory (juce::MemoryBlock& bytes, double maxSeconds)
@@ -498,12 +544,30 @@ DecodeResult decodeMemory (juce::MemoryBlock& bytes, double maxSeconds)
     if (owned.isEmpty())
         return failure ("Empty container buffer");
 
-    quietenLogging();
+    // The bytes go to the decoder process in a memory file sealed against change, so what it
+    // reads is what was handed over.
+    const auto descriptor = ::memfd_create ("tulo-container", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (descriptor < 0)
+        return failure ("Out of memory");
 
-    MemoryReadContext context { static_cast<const std::uint8_t*> (owned.getData()), static_cast<std::int64_t> (owned.getSize()), 0 };
-    FfmpegInput input; // closed before the bytes it reads are freed
-    if (const auto opened = input.openCallbacks (&context, readCallback, seekCallback); opened < 0)
-        return opened == FfmpegInput::overBudgetError ? overBudget() : failure (openErrorText (opened));
-    return decodeStream (input.context(), maxSeconds);
+    auto written = true;
+    const auto* data = static_cast<const char*> (owned.getData());
+    for (size_t done = 0; written && done < owned.getSize();)
+    {
+        const auto count = ::write (descriptor, data + done, owned.getSize() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        done += written ? (size_t) count : 0;
+    }
+    owned.reset();
+
+    DecodeResult result;
+    if (! written || ::fcntl (descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        result = failure ("Out of memory");
+    else
+        result = DecoderPool::shared().decode (descriptor, {}, maxSeconds);
+    ::close (descriptor);
+    return result;
 }
 } // namespace tulo::ffmpegDecode

@@ -7,8 +7,15 @@
 
 struct AVFormatContext;
 
+namespace tulo
+{
+class DecodeSink;
+}
+
 /* Audio files, and the sound of video files, decoded by FFmpeg into planar float at the
-   file's own rate. A compressed file gives the frames it was encoded from: the encoder's
+   file's own rate. `decodeFile` and `decodeMemory` decode in a decoder process of the
+   program's own, held to a memory and time limit (see DecoderPool): no file's boxes, codec
+   fault or hang costs the program more than a refusal. A compressed file gives the frames it was encoded from: the encoder's
    priming and its last frame's padding go, by what the packets announce, an MP3's gapless
    header, an MP4 track's own media duration or Ogg's last granule. A decode costs at most the
    decode budget: a file whose believed length is over it is refused before decoding, any
@@ -26,7 +33,13 @@ struct DecodeResult
     bool ok = false;
     juce::String error;
     bool overBudget = false; // refused for holding more than the decode budget; `error` says so
+    bool decoderFault = false; // the decoder process failed or is missing: `error` is a reason to give after the file's name
 };
+
+/** The reasons of a decoder process's failure, after the file's name. */
+inline constexpr const char* decoderStoppedReason = "could not be decoded: the decoder stopped on it";
+inline constexpr const char* decoderTimedOutReason = "could not be decoded in time";
+inline constexpr const char* decoderMissingReason = "the decoder program is missing: reinstall Tulo Studio";
 
 /** The state behind the in-memory read context: the container bytes, their size and the
     read position. */
@@ -40,16 +53,25 @@ struct MemoryReadContext
 /** The highest rate a decoded file may declare; a header claiming more is refused. */
 inline constexpr double maxDecodeSampleRate = 768000.0;
 
-/** Decodes a file on disk; a missing path or a folder is "File not found", a device, pipe or
-    socket "Not a regular file". */
+/** Decodes a file on disk, in a decoder process; a missing path or a folder is "File not
+    found", a device, pipe or socket "Not a regular file". */
 DecodeResult decodeFile (const juce::File& file, double maxSeconds);
 
-/** Decodes a whole container held in memory. Takes the caller's block (it is left empty) and
-    frees the bytes before returning. */
+/** Decodes a whole container held in memory, in a decoder process. Takes the caller's block
+    (it is left empty) and frees the bytes before the decode. */
 DecodeResult decodeMemory (juce::MemoryBlock& bytes, double maxSeconds);
 
 /** The decode loop on an opened format context; the caller closes the context. */
 DecodeResult decodeStream (AVFormatContext* formatContext, double maxSeconds);
+
+/** The same loop into a sink of the caller's; the result carries no buffer. `decoderThreads`
+    above 0 sets the codec's threads. */
+DecodeResult decodeInto (AVFormatContext* formatContext, double maxSeconds, DecodeSink& sink, int decoderThreads);
+
+/** What the decoder process runs for each file: opens the regular file behind `descriptor`
+    (read by offset; nothing else is opened) and decodes it on one thread into the sink.
+    `fileName` may be null. */
+DecodeResult decodeDescriptor (int descriptor, const char* fileName, double maxSeconds, DecodeSink& sink);
 
 /** The read and seek callbacks of the in-memory context, exposed for their edge cases. */
 int readMemory (MemoryReadContext& context, std::uint8_t* destination, int size) noexcept;

@@ -1,6 +1,6 @@
 #include "sampleproc/FfmpegInput.h"
 
-#include "sampleproc/Mp4IndexBound.h"
+#include "sampleproc/FfmpegDecode.h"
 
 extern "C"
 {
@@ -11,6 +11,9 @@ extern "C"
 }
 
 #include <array>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tulo
@@ -113,74 +116,77 @@ namespace
     }
 } // namespace
 
-/** The stream as FFmpeg should read it: the bytes of the one it wraps, with patches over them. */
-struct FfmpegInput::PatchedBytes
-{
-    AVIOContext* source = nullptr;
-    std::vector<mp4IndexBound::Patch> patches;
+FfmpegInput::FfmpegInput() = default;
 
-    static int read (void* opaque, std::uint8_t* destination, int size)
+/** A descriptor read by offset: nothing is opened, and the descriptor's own position is never
+    moved, so one handed over by another process reads the same either way. */
+struct FfmpegInput::DescriptorBytes
+{
+    int descriptor = -1;
+    std::int64_t size = 0;
+    std::int64_t position = 0;
+
+    static int read (void* opaque, std::uint8_t* destination, int count)
     {
-        auto& self = *static_cast<PatchedBytes*> (opaque);
-        const auto position = avio_tell (self.source);
-        const auto got = avio_read (self.source, destination, size);
-        if (got <= 0)
-            return got == 0 ? AVERROR_EOF : got;
-        mp4IndexBound::applyPatches (self.patches, position, destination, got);
-        return got;
+        auto& self = *static_cast<DescriptorBytes*> (opaque);
+        if (self.position >= self.size)
+            return AVERROR_EOF;
+        const auto wanted = (size_t) std::min<std::int64_t> (count, self.size - self.position);
+        for (;;)
+        {
+            const auto got = ::pread (self.descriptor, destination, wanted, (off_t) self.position);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return AVERROR (errno);
+            if (got == 0)
+                return AVERROR_EOF;
+            self.position += got;
+            return (int) got;
+        }
     }
 
     static std::int64_t seek (void* opaque, std::int64_t offset, int whence)
     {
-        auto& self = *static_cast<PatchedBytes*> (opaque);
-        if ((whence & AVSEEK_SIZE) != 0)
-            return avio_size (self.source);
-        return avio_seek (self.source, offset, whence & ~AVSEEK_FORCE);
+        auto& self = *static_cast<DescriptorBytes*> (opaque);
+        ffmpegDecode::MemoryReadContext view { nullptr, self.size, self.position };
+        const auto target = ffmpegDecode::seekMemory (view, offset, whence);
+        if (target >= 0 && (whence & ~AVSEEK_FORCE) != AVSEEK_SIZE)
+            self.position = target;
+        return target;
     }
 };
-
-FfmpegInput::FfmpegInput() = default;
 
 FfmpegInput::~FfmpegInput()
 {
     avformat_close_input (&format);
-    if (patchedIo != nullptr)
-    {
-        av_freep (&patchedIo->buffer);
-        avio_context_free (&patchedIo);
-    }
     if (io == nullptr)
         return;
-    if (ioOwnsItsBuffer)
-    {
-        avio_closep (&io);
-        return;
-    }
     av_freep (&io->buffer); // FFmpeg may have replaced the buffer it was given
     avio_context_free (&io);
 }
 
-int FfmpegInput::openFile (const juce::String& path)
+int FfmpegInput::openDescriptor (int descriptor, const char* fileName)
 {
     if (io != nullptr)
         return AVERROR (EINVAL);
 
-    // The "file" protocol alone: a path that reads as a link or a device is no file.
-    AVDictionary* options = nullptr;
-    av_dict_set (&options, "protocol_whitelist", "file", 0);
-    const auto opened = avio_open2 (&io, ("file:" + path).toRawUTF8(), AVIO_FLAG_READ, nullptr, &options);
-    av_dict_free (&options);
-    if (opened < 0)
-        return opened;
-    ioOwnsItsBuffer = true;
-    return openFormat (path.toRawUTF8(), path.toRawUTF8());
+    struct stat status
+    {
+    };
+    if (::fstat (descriptor, &status) != 0)
+        return AVERROR (errno);
+    if (! S_ISREG (status.st_mode))
+        return AVERROR (EINVAL);
+
+    descriptorBytes = std::make_unique<DescriptorBytes> (DescriptorBytes { descriptor, (std::int64_t) status.st_size, 0 });
+    if (const auto made = makeCallbackIo (descriptorBytes.get(), DescriptorBytes::read, DescriptorBytes::seek); made < 0)
+        return made;
+    return openFormat (nullptr, fileName);
 }
 
-int FfmpegInput::openCallbacks (void* opaque, ReadBytes read, SeekBytes seek)
+int FfmpegInput::makeCallbackIo (void* opaque, ReadBytes read, SeekBytes seek)
 {
-    if (io != nullptr)
-        return AVERROR (EINVAL);
-
     auto* buffer = static_cast<std::uint8_t*> (av_malloc (callbackBufferSize));
     if (buffer == nullptr)
         return AVERROR (ENOMEM);
@@ -190,6 +196,15 @@ int FfmpegInput::openCallbacks (void* opaque, ReadBytes read, SeekBytes seek)
         av_free (buffer);
         return AVERROR (ENOMEM);
     }
+    return 0;
+}
+
+int FfmpegInput::openCallbacks (void* opaque, ReadBytes read, SeekBytes seek)
+{
+    if (io != nullptr)
+        return AVERROR (EINVAL);
+    if (const auto made = makeCallbackIo (opaque, read, seek); made < 0)
+        return made;
     return openFormat (nullptr, nullptr);
 }
 
@@ -198,19 +213,16 @@ int FfmpegInput::openFormat (const char* url, const char* fileName)
     const auto* demuxer = probeAllowed (*io, fileName);
     if (demuxer == nullptr)
         return AVERROR_INVALIDDATA;
-    if (juce::String (demuxer->name).startsWith ("mov,"))
-        if (const auto screened = screenMovie(); screened < 0)
-            return screened;
 
     format = avformat_alloc_context();
     if (format == nullptr)
         return AVERROR (ENOMEM);
-    format->pb = patchedIo != nullptr ? patchedIo : io;
+    format->pb = io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     format->io_open = openNothing;
     // Also held by FFmpeg itself, and handed on to any context a demuxer nests.
     format->format_whitelist = av_strdup (allowedDemuxers);
-    format->protocol_whitelist = av_strdup (ioOwnsItsBuffer ? "file" : "");
+    format->protocol_whitelist = av_strdup ("");
     if (format->format_whitelist == nullptr || format->protocol_whitelist == nullptr)
     {
         avformat_free_context (format);
@@ -225,28 +237,4 @@ int FfmpegInput::openFormat (const char* url, const char* fileName)
     return opened;
 }
 
-int FfmpegInput::screenMovie()
-{
-    auto screening = mp4IndexBound::screen (*io);
-    if (screening.verdict == mp4IndexBound::Verdict::overBudget)
-        return overBudgetError;
-    if (screening.verdict == mp4IndexBound::Verdict::unreadable)
-        return AVERROR_INVALIDDATA;
-    if (screening.patches.empty())
-        return 0;
-
-    patched = std::make_unique<PatchedBytes>();
-    patched->source = io;
-    patched->patches = std::move (screening.patches);
-    auto* buffer = static_cast<std::uint8_t*> (av_malloc (callbackBufferSize));
-    if (buffer == nullptr)
-        return AVERROR (ENOMEM);
-    patchedIo = avio_alloc_context (buffer, callbackBufferSize, 0, patched.get(), PatchedBytes::read, nullptr, PatchedBytes::seek);
-    if (patchedIo == nullptr)
-    {
-        av_free (buffer);
-        return AVERROR (ENOMEM);
-    }
-    return 0;
-}
 } // namespace tulo

@@ -8,6 +8,7 @@ extern "C"
 #include <libavutil/mathematics.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
@@ -30,13 +31,18 @@ namespace
     using mp4Boxes::readField;
     using mp4Boxes::trackIdField;
 
-    /** The one plain edit of a track: its duration in the movie's timescale and the media time
-        it starts at. Empty edits (a delay) or several pieces are not a plain trim. */
+    /** The first plain edit of a track: its duration in the movie's timescale and the media
+        time it starts at. Empty edits (a delay) before it are passed over; a list that plays
+        the track in several pieces loads its first piece alone, as FFmpeg plays it first. */
     struct Edit
     {
         std::int64_t duration = 0;
         std::int64_t mediaTime = 0;
     };
+
+    // A plain edit comes first or after a delay or two; a list that holds none early on is
+    // not a trim.
+    constexpr std::int64_t editsLookedAt = 16;
 
     std::optional<Edit> plainEdit (AVIOContext& io, const Box& list)
     {
@@ -46,17 +52,26 @@ namespace
         const auto wide = bytes[0] == 1;
         const auto entrySize = wide ? 20 : 12;
         const auto entries = (std::int64_t) bigEndian (bytes.data() + 4, 4);
-        if (bytes[0] > 1 || entries != 1 || list.end - list.body < 8 + entrySize || ! readAt (io, list.body + 8, bytes.data(), entrySize))
+        if (bytes[0] > 1 || entries < 1)
             return std::nullopt;
 
         const auto width = wide ? 8 : 4;
-        const auto duration = (std::int64_t) bigEndian (bytes.data(), width);
-        auto mediaTime = (std::int64_t) bigEndian (bytes.data() + width, width);
-        if (! wide)
-            mediaTime = (std::int32_t) (std::uint32_t) mediaTime;
-        if (duration < 0 || mediaTime < 0)
-            return std::nullopt;
-        return Edit { duration, mediaTime };
+        for (std::int64_t entry = 0; entry < std::min (entries, editsLookedAt); ++entry)
+        {
+            const auto at = list.body + 8 + entry * entrySize;
+            if (list.end - at < entrySize || ! readAt (io, at, bytes.data(), entrySize))
+                return std::nullopt;
+            const auto duration = (std::int64_t) bigEndian (bytes.data(), width);
+            auto mediaTime = (std::int64_t) bigEndian (bytes.data() + width, width);
+            if (! wide)
+                mediaTime = (std::int32_t) (std::uint32_t) mediaTime;
+            if (mediaTime == -1)
+                continue; // a delay
+            if (duration < 0 || mediaTime < 0)
+                return std::nullopt;
+            return Edit { duration, mediaTime };
+        }
+        return std::nullopt;
     }
 
     std::int64_t framesIn (AVIOContext& io, int wantedTrack, int sampleRate)

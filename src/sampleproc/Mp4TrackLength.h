@@ -11,9 +11,9 @@ struct AVIOContext;
 namespace tulo::mp4TrackLength
 {
 /** The frames at `sampleRate` that track `trackId` plays: its media duration (`mdhd`) less
-    the start of its edit (`elst` media time: the encoder's priming), cut to the edit's own
-    duration where that is shorter by more than the movie timescale can round. -1 when the
-    boxes are missing, damaged or more than one plain edit. Reads a bounded number of small
+    the start of its first plain edit (`elst` media time: the encoder's priming), cut to that
+    edit's own duration where that is shorter by more than the movie timescale can round. -1
+    when the boxes are missing or damaged. Reads a bounded number of small
     boxes through the stream, which must be seekable, and leaves its position as it was. */
 std::int64_t framesOf (AVIOContext& io, int trackId, int sampleRate);
 } // namespace tulo::mp4TrackLength

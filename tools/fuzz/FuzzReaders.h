@@ -14,6 +14,10 @@
 #include "project/document/LegacyProjectImport.h"
 #include "project/format/ContainerReader.h"
 #include "project/format/ProjectManifest.h"
+#include "sampleproc/DecoderWorker.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +98,21 @@ inline bool decodeAudioBlock (const std::uint8_t* data, size_t size, const juce:
     return decoded.error.isEmpty() && decoded.buffer != nullptr;
 }
 
+/** The same bytes through the decoder process's own decode, here in the calling process, so
+    that FFmpeg's route is read as the decoder reads it: from a memory file into another. */
+inline bool decodeInDecoder (const std::uint8_t* data, size_t size, const juce::String& fileName)
+{
+    const auto input = ::memfd_create ("fuzz-input", MFD_CLOEXEC);
+    const auto output = ::memfd_create ("fuzz-output", MFD_CLOEXEC);
+    auto decoded = false;
+    if (input >= 0 && output >= 0 && ::write (input, data, size) == (ssize_t) size)
+        decoded = decoderWorker::decodeToFile (input, output, fileName.toRawUTF8(), SampleCache::maxSampleSeconds, {}).ok != 0;
+    for (const auto descriptor : { input, output })
+        if (descriptor >= 0)
+            ::close (descriptor);
+    return decoded;
+}
+
 /** The file names the first byte of an audio fuzz input picks from. */
 inline const juce::StringArray& audioFuzzNames()
 {
@@ -102,7 +121,8 @@ inline const juce::StringArray& audioFuzzNames()
 }
 
 /** One audio fuzz input: the first byte picks the file name (its value modulo the names) and
-    the route (the quotient: 0 a pad load, 1 a download, 2 FFmpeg alone); the rest are the
+    the route (the quotient: 0 a pad load, 1 a download, 2 FFmpeg alone as the decoder process
+    runs it); the rest are the
     file's bytes. True when the bytes decoded to audio. */
 inline bool readAudioFuzzInput (const std::uint8_t* data, size_t size)
 {
@@ -117,7 +137,7 @@ inline bool readAudioFuzzInput (const std::uint8_t* data, size_t size)
         case 1:
             return decodeAudioBlock (data + 1, size - 1, name, false);
         default:
-            return decodeAudioBlock (data + 1, size - 1, name, true);
+            return decodeInDecoder (data + 1, size - 1, name);
     }
 }
 } // namespace tulo::fuzz

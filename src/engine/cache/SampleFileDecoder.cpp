@@ -41,6 +41,8 @@ namespace
         const auto& error = result.error;
         if (result.overBudget)
             return failure (couldNotReadText (name, decodeBudget::overBudgetReason));
+        if (result.decoderFault)
+            return failure (couldNotReadText (name, error));
         if (error.startsWith ("Sample exceeds") || error == "Out of memory" || error == "Access denied")
             return failure (error);
         // A file with no sound at all (a silent video) says so; a sound file libsndfile
