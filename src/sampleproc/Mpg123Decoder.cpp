@@ -117,11 +117,35 @@ bool Mpg123Decoder::seek (juce::int64 frame)
     return reached == frame;
 }
 
-juce::int64 Mpg123Decoder::countFrames()
+juce::int64 Mpg123Decoder::countFrames (juce::int64 mostFrames)
 {
-    if (mpg123_scan (handle->decoder) != MPG123_OK)
+    auto* decoder = handle->decoder;
+    ended = false;
+    if (mpg123_seek_frame (decoder, 0, SEEK_SET) < 0)
         return -1;
-    const auto frames = mpg123_length (handle->decoder);
+    // The scan reads every frame of the stream, whatever their sum: first the frames' own
+    // lengths, up to a little past `mostFrames`, so that a stream that holds more is refused
+    // on that sum. The margin is more than a header's delay and padding (12 bits each) take
+    // off, so a sum past it is a scan's count past `mostFrames` too.
+    constexpr juce::int64 trimmedAtMost = 4 * 4096;
+    juce::int64 summed = 0;
+    for (;;)
+    {
+        const auto next = mpg123_framebyframe_next (decoder);
+        if (next != MPG123_OK && next != MPG123_NEW_FORMAT)
+            break; // the end, or where the scan stops too
+        const auto frameSamples = mpg123_spf (decoder);
+        if (frameSamples > 0)
+            summed += frameSamples;
+        if (summed > mostFrames + trimmedAtMost)
+            return mpg123_seek_frame (decoder, 0, SEEK_SET) < 0 ? -1 : summed;
+    }
+
+    if (mpg123_seek_frame (decoder, 0, SEEK_SET) < 0 || mpg123_scan (decoder) != MPG123_OK)
+        return -1;
+    const auto frames = mpg123_length (decoder);
+    if (mpg123_seek_frame (decoder, 0, SEEK_SET) < 0)
+        return -1;
     return frames < 0 ? -1 : static_cast<juce::int64> (frames);
 }
 } // namespace tulo

@@ -31,10 +31,12 @@ public:
     bool seek (juce::int64 frame);
 
     /** The frames the whole stream decodes to, counted from its frame headers without decoding
-        them (libmpg123's scan, which reads the stream through once), the encoder's delay and
-        padding taken off where a header states them; -1 when the stream cannot be scanned.
-        The decoder is left where it was. */
-    juce::int64 countFrames();
+        them (libmpg123's scan), the encoder's delay and padding taken off where a header
+        states them; -1 when the stream cannot be scanned. A stream whose frames play more
+        than `mostFrames` is read only until they do, and gives a count over `mostFrames` (not
+        its whole length): the frames' own lengths are summed first, frame by frame, and the
+        scan made only when they stay within it. The decoder is left at its first frame. */
+    juce::int64 countFrames (juce::int64 mostFrames);
 
     Mpg123Decoder (const Mpg123Decoder&) = delete;
     Mpg123Decoder& operator= (const Mpg123Decoder&) = delete;

@@ -3,15 +3,16 @@
 #include "sampleproc/DecodeBudget.h"
 #include "sampleproc/Mp3LengthHeader.h"
 #include "sampleproc/Mpg123Decoder.h"
+#include "sampleproc/SndfileOpenGate.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <mutex>
-#include <shared_mutex>
+#include <thread>
 #include <vector>
 
 namespace tulo
@@ -20,15 +21,60 @@ const juce::String SndfileAudioFormat::formatName = "Sound file";
 
 namespace
 {
+    /** The caller's stream as one open of libsndfile's sees it, and that open's passage
+        through the gate (`SndfileOpenGate`) at each of its calls. It outlives the handle,
+        which calls it to the end. */
+    struct StreamCalls
+    {
+        explicit StreamCalls (juce::InputStream& source) : stream (source) {}
+
+        /** After each call: counted while the handle opens; at the `holdAtCall`th, every
+            other open is held until the reason is read. */
+        void called()
+        {
+            if (! opening)
+                return;
+            ++calls;
+            auto& gate = SndfileOpenGate::instance();
+            if (calls == holdAtCall)
+            {
+                while (! gate.tryHold (std::chrono::milliseconds (5)))
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                holding = true;
+            }
+            if (! holding)
+            {
+                gate.pass();
+                lastSighting = gate.sight();
+            }
+        }
+
+        juce::InputStream& stream;
+        bool opening = false;
+        int calls = 0;
+        int holdAtCall = -1;
+        bool holding = false;
+        SndfileOpenGate::Sighting lastSighting;
+    };
+
+    StreamCalls& callsOf (void* user)
+    {
+        return *static_cast<StreamCalls*> (user);
+    }
+
     // libsndfile's view of the caller's stream.
     sf_count_t streamLength (void* user)
     {
-        return static_cast<juce::InputStream*> (user)->getTotalLength();
+        auto& calls = callsOf (user);
+        const auto length = calls.stream.getTotalLength();
+        calls.called();
+        return length;
     }
 
     sf_count_t streamSeek (sf_count_t offset, int whence, void* user)
     {
-        auto& stream = *static_cast<juce::InputStream*> (user);
+        auto& calls = callsOf (user);
+        auto& stream = calls.stream;
         sf_count_t base = 0;
         if (whence == SEEK_CUR)
             base = stream.getPosition();
@@ -37,35 +83,41 @@ namespace
         // A header's size field may send the parser to any offset: one past the int64 range is
         // no position at all.
         sf_count_t target = 0;
-        if (__builtin_add_overflow (base, offset, &target) || target < 0 || ! stream.setPosition (target))
-            return -1;
-        return stream.getPosition();
+        const auto moved = ! __builtin_add_overflow (base, offset, &target) && target >= 0 && stream.setPosition (target);
+        const auto position = moved ? stream.getPosition() : -1;
+        calls.called();
+        return position;
     }
 
     sf_count_t streamRead (void* destination, sf_count_t count, void* user)
     {
-        auto& stream = *static_cast<juce::InputStream*> (user);
+        auto& calls = callsOf (user);
         auto* bytes = static_cast<char*> (destination);
         sf_count_t done = 0;
         while (done < count)
         {
             const auto step = static_cast<int> (std::min<sf_count_t> (count - done, 1 << 30));
-            const auto got = stream.read (bytes + done, step);
+            const auto got = calls.stream.read (bytes + done, step);
             if (got <= 0)
                 break;
             done += got;
         }
+        calls.called();
         return done;
     }
 
-    sf_count_t streamWrite (const void*, sf_count_t, void*)
+    sf_count_t streamWrite (const void*, sf_count_t, void* user)
     {
+        callsOf (user).called();
         return 0;
     }
 
     sf_count_t streamTell (void* user)
     {
-        return static_cast<juce::InputStream*> (user)->getPosition();
+        auto& calls = callsOf (user);
+        const auto position = calls.stream.getPosition();
+        calls.called();
+        return position;
     }
 
     SF_VIRTUAL_IO& streamCallbacks()
@@ -79,6 +131,13 @@ namespace
         void operator() (SNDFILE* file) const { sf_close (file); }
     };
     using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+    /** One open of libsndfile's: its handle, and the calls it makes to the stream. */
+    struct SndfileOpen
+    {
+        std::unique_ptr<StreamCalls> calls;
+        SndfileHandle file; // closed before its calls go
+    };
 
     /** Interleaved frames from one open decode of the stream. */
     class FrameSource
@@ -100,14 +159,17 @@ namespace
     class SndfileFrames final : public FrameSource
     {
     public:
-        explicit SndfileFrames (SndfileHandle opened) : file (std::move (opened)) {}
+        explicit SndfileFrames (SndfileOpen opened) : open (std::move (opened)) {}
 
-        bool seek (juce::int64 frame) override { return sf_seek (file.get(), frame, SEEK_SET) == frame; }
-        juce::int64 readFloats (float* destination, int frames) override { return std::max<sf_count_t> (0, sf_readf_float (file.get(), destination, frames)); }
-        juce::int64 readInts (int* destination, int frames) override { return std::max<sf_count_t> (0, sf_readf_int (file.get(), destination, frames)); }
+        bool seek (juce::int64 frame) override { return sf_seek (open.file.get(), frame, SEEK_SET) == frame; }
+        juce::int64 readFloats (float* destination, int frames) override
+        {
+            return std::max<sf_count_t> (0, sf_readf_float (open.file.get(), destination, frames));
+        }
+        juce::int64 readInts (int* destination, int frames) override { return std::max<sf_count_t> (0, sf_readf_int (open.file.get(), destination, frames)); }
 
     private:
-        SndfileHandle file;
+        SndfileOpen open;
     };
 
     /** libmpg123's decode of an MP3 whose length libsndfile only estimates (and would read no
@@ -352,36 +414,67 @@ namespace
         return false;
     }
 
-    /** libsndfile keeps the reason an open failed in one slot for the whole process, read back
-        by sf_strerror (nullptr), which every open writes. Opens run side by side under a shared
-        hold, so that a header that takes long to parse (a FLAC with megabytes of padding before
-        its audio) holds up no other file; a refused file is opened again under the exclusive
-        hold, alone, and its reason read before any other open starts. Only loading threads
-        open files (the audio thread never does). */
-    std::shared_mutex& openTurn()
+    /** One open through the gate. A refused open's reason is read when it can be trusted:
+        when the open held every other one from its `holdAtCall`th call to the stream, or met
+        no other open from its last call on. */
+    SndfileHandle openOnce (StreamCalls& calls, SF_INFO& info, juce::String* reason, bool& trusted)
     {
-        static std::shared_mutex turn;
-        return turn;
+        auto& gate = SndfileOpenGate::instance();
+        info = {};
+        calls.stream.setPosition (0);
+        calls.calls = 0;
+        calls.holding = false;
+        gate.enter();
+        calls.opening = true;
+        calls.lastSighting = gate.sight();
+        // An open that failed before its first call to the stream is held from its start.
+        if (calls.holdAtCall == 0)
+        {
+            while (! gate.tryHold (std::chrono::milliseconds (5)))
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            calls.holding = true;
+        }
+        SndfileHandle file (sf_open_virtual (&streamCallbacks(), SFM_READ, &info, &calls));
+        trusted = false;
+        if (file == nullptr && reason != nullptr)
+        {
+            *reason = juce::String (sf_strerror (nullptr)).trim();
+            trusted = calls.holding || gate.wasAloneSince (calls.lastSighting);
+        }
+        calls.opening = false;
+        if (calls.holding)
+            gate.release();
+        calls.holding = false;
+        gate.leave();
+        return file;
     }
 
-    SndfileHandle openOn (juce::InputStream& stream, SF_INFO& info, juce::String* why = nullptr)
+    /** Opens libsndfile on the stream from its start; `why` (when given) gets a refused file's
+        reason. Opens run side by side, so that a header that takes long to parse (a FLAC with
+        megabytes of padding before its audio) holds up no other file. A refused file met by
+        other opens is opened again beside them, and at the call to its stream that was the
+        first open's last, every other open is held until its reason is read: a hold of
+        microseconds, not of a parse. The same bytes make the same calls; should they not, the
+        open is made again, and at worst the reason is left unsaid. Only loading threads open
+        files (the audio thread never does). */
+    SndfileOpen openOn (juce::InputStream& stream, SF_INFO& info, juce::String* why = nullptr)
     {
-        const auto open = [&stream, &info]
+        SndfileOpen opened;
+        opened.calls = std::make_unique<StreamCalls> (stream);
+        auto& calls = *opened.calls;
+        juce::String reason;
+        auto trusted = false;
+        opened.file = openOnce (calls, info, why != nullptr ? &reason : nullptr, trusted);
+        constexpr int mostReopens = 3;
+        for (int reopen = 0; opened.file == nullptr && why != nullptr && ! trusted && reopen < mostReopens; ++reopen)
         {
-            info = {};
-            stream.setPosition (0);
-            return SndfileHandle (sf_open_virtual (&streamCallbacks(), SFM_READ, &info, &stream));
-        };
-        {
-            const std::shared_lock<std::shared_mutex> beside (openTurn());
-            if (auto file = open(); file != nullptr || why == nullptr)
-                return file;
+            calls.holdAtCall = calls.calls;
+            opened.file = openOnce (calls, info, &reason, trusted);
         }
-        const std::lock_guard<std::shared_mutex> alone (openTurn());
-        auto file = open();
-        if (file == nullptr)
-            *why = juce::String (sf_strerror (nullptr)).trim();
-        return file;
+        calls.holdAtCall = -1;
+        if (opened.file == nullptr && why != nullptr)
+            *why = trusted ? reason : juce::String();
+        return opened;
     }
 
     using SourceOpener = std::function<std::unique_ptr<FrameSource>()>;
@@ -477,8 +570,8 @@ std::unique_ptr<juce::AudioFormatReader> SndfileAudioFormat::createReader (std::
 
     SF_INFO info {};
     juce::String openFailure;
-    auto file = openOn (*stream, info, &openFailure);
-    if (file == nullptr)
+    auto opened = openOn (*stream, info, &openFailure);
+    if (opened.file == nullptr)
         return refuse (openFailure);
 
     const auto outOfBounds = [&] (const juce::String& reason, Refusal refusal = Refusal::pastABound)
@@ -502,20 +595,21 @@ std::unique_ptr<juce::AudioFormatReader> SndfileAudioFormat::createReader (std::
     {
         // A header may claim more than the bytes hold: a file cut short keeps what it has.
         const auto frameBits = static_cast<juce::int64> (storedBits (info.format)) * info.channels;
-        cutShort = frames > bytes * 8 / frameBits || soundChunkWasCut (file.get(), info);
+        cutShort = frames > bytes * 8 / frameBits || soundChunkWasCut (opened.file.get(), info);
         frames = std::min<juce::int64> (frames, bytes * 8 / frameBits);
-        source = std::make_unique<SndfileFrames> (std::move (file));
+        source = std::make_unique<SndfileFrames> (std::move (opened));
     }
     else if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && ! mp3LengthStated)
     {
         // libsndfile's length is an estimate it reads no further than: libmpg123 counts the
-        // frames from their headers, without decoding them, and then decodes them.
-        file.reset();
+        // frames from their headers, without decoding them and no further than the limits,
+        // and then decodes them.
+        opened.file.reset();
         auto decoder = Mpg123Decoder::open (*stream);
         frames = -1;
         if (decoder != nullptr && decoder->getNumChannels() == info.channels && decoder->getSampleRate() == info.samplerate)
         {
-            frames = decoder->countFrames();
+            frames = decoder->countFrames (limit);
             source = std::make_unique<Mp3Frames> (std::move (decoder));
         }
     }
@@ -524,9 +618,9 @@ std::unique_ptr<juce::AudioFormatReader> SndfileAudioFormat::createReader (std::
         const SourceOpener reopen = [&stream, &info]() -> std::unique_ptr<FrameSource>
         {
             auto reopened = openOn (*stream, info);
-            return reopened == nullptr ? nullptr : std::make_unique<SndfileFrames> (std::move (reopened));
+            return reopened.file == nullptr ? nullptr : std::make_unique<SndfileFrames> (std::move (reopened));
         };
-        source = std::make_unique<SndfileFrames> (std::move (file));
+        source = std::make_unique<SndfileFrames> (std::move (opened));
         const auto seeksExactly = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
         frames = framesHeld (source, reopen, info.frames, info.channels, limit, seeksExactly);
     }

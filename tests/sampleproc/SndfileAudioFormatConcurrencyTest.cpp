@@ -70,6 +70,82 @@ double secondsToOpen (SndfileAudioFormat& format, const juce::MemoryBlock& bytes
     return reader != nullptr && reader->lengthInSamples > 0 ? seconds : 1.0e9;
 }
 
+/** The worst of the small opens that three threads make, one after another, while
+    `meanwhile` runs on this thread. */
+double worstSmallOpenWhile (SndfileAudioFormat& format, const juce::MemoryBlock& wav, const std::function<void()>& meanwhile)
+{
+    constexpr int smallThreads = 3;
+    std::atomic<bool> done { false };
+    std::atomic<int> started { 0 };
+    std::vector<double> worst (smallThreads, 0.0);
+    std::vector<int> opens (smallThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < smallThreads; ++t)
+        threads.emplace_back ([&, t]
+                              {
+                                  started.fetch_add (1);
+                                  while (! done.load())
+                                  {
+                                      worst[(size_t) t] = std::max (worst[(size_t) t], secondsToOpen (format, wav));
+                                      ++opens[(size_t) t];
+                                      std::this_thread::sleep_for (std::chrono::microseconds (200));
+                                  } });
+    while (started.load() < smallThreads)
+        std::this_thread::yield();
+    meanwhile();
+    done = true;
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto count : opens)
+        EXPECT_GT (count, 0);
+    return *std::max_element (worst.begin(), worst.end());
+}
+
+/** The worst small open beside `slowWork`, and alone over as long a time, so that the
+    machine's own pauses weigh alike on both. */
+struct SmallOpens
+{
+    double beside = 0.0;
+    double alone = 0.0;
+};
+
+SmallOpens smallOpensBesideAndAlone (SndfileAudioFormat& format, const std::function<void()>& slowWork)
+{
+    const auto wav = smallWav();
+    SmallOpens opens;
+    const auto slowStart = std::chrono::steady_clock::now();
+    opens.beside = worstSmallOpenWhile (format, wav, slowWork);
+    const auto slowPhase = std::chrono::steady_clock::now() - slowStart;
+    opens.alone = worstSmallOpenWhile (format, wav, [&]
+                                       { std::this_thread::sleep_for (slowPhase); });
+    return opens;
+}
+
+/** A FLAC whose STREAMINFO is followed by `paddingBlocks` PADDING blocks of 16 MiB - 1 and then
+    a block of a reserved type, which libsndfile refuses once it has read through the padding.
+    The padding is left as holes in the file, so that it is written at once. */
+bool writeFlacRefusedAfterPadding (const juce::File& file, int paddingBlocks)
+{
+    constexpr int blockBytes = (1 << 24) - 1;
+    constexpr size_t streamInfoEnd = 4 + 4 + 34;
+    const auto flac = test::constantFlacBytes (1, 44100, 4410, true);
+    auto header = juce::MemoryBlock (flac.getData(), streamInfoEnd);
+    header[4] = (char) (header[4] & 0x7F); // STREAMINFO is no longer the last block
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! out.write (header.getData(), header.getSize()))
+        return false;
+    for (int block = 0; block < paddingBlocks; ++block)
+    {
+        const char padding[] = { 1, (char) ((blockBytes >> 16) & 0xFF), (char) ((blockBytes >> 8) & 0xFF), (char) (blockBytes & 0xFF) };
+        if (! out.write (padding, sizeof (padding)) || ! out.setPosition (out.getPosition() + blockBytes))
+            return false;
+    }
+    const char reserved[] = { 0x7F, 0, 0, 4, 'a', 'b', 'c', 'd' };
+    const auto tail = juce::String::repeatedString ("not a frame", 16);
+    return out.write (reserved, sizeof (reserved)) && out.writeText (tail, false, false, nullptr);
+}
+
 juce::String sndfileReason (SndfileAudioFormat& format, const juce::MemoryBlock& bytes)
 {
     std::unique_ptr<juce::InputStream> stream = std::make_unique<juce::MemoryInputStream> (bytes, false);
@@ -143,7 +219,6 @@ TEST (SndfileAudioFormatConcurrency, ASlowHeaderOnOneThreadHoldsUpNoOpenOnAnothe
     const auto padded = test::withPaddingBlocks (test::constantFlacBytes (1, 44100, flacFrames, true), 6);
     ASSERT_TRUE (slowFile.replaceWithData (padded.getData(), padded.getSize()));
     SndfileAudioFormat format (SampleCache::maxSampleSeconds);
-    const auto wav = smallWav();
 
     const auto openSlowFile = [&]
     {
@@ -160,50 +235,48 @@ TEST (SndfileAudioFormatConcurrency, ASlowHeaderOnOneThreadHoldsUpNoOpenOnAnothe
     };
     openSlowFile(); // into the page cache
 
-    // The worst of the small opens that three threads make, one after another, while
-    // `meanwhile` runs on this thread.
-    constexpr int smallThreads = 3;
-    const auto worstSmallOpenWhile = [&] (const std::function<void()>& meanwhile)
-    {
-        std::atomic<bool> done { false };
-        std::atomic<int> started { 0 };
-        std::vector<double> worst (smallThreads, 0.0);
-        std::vector<int> opens (smallThreads, 0);
-        std::vector<std::thread> threads;
-        for (int t = 0; t < smallThreads; ++t)
-            threads.emplace_back ([&, t]
-                                  {
-                                      started.fetch_add (1);
-                                      while (! done.load())
-                                      {
-                                          worst[(size_t) t] = std::max (worst[(size_t) t], secondsToOpen (format, wav));
-                                          ++opens[(size_t) t];
-                                          std::this_thread::sleep_for (std::chrono::microseconds (200));
-                                      } });
-        while (started.load() < smallThreads)
-            std::this_thread::yield();
-        meanwhile();
-        done = true;
-        for (auto& thread : threads)
-            thread.join();
-        for (const auto count : opens)
-            EXPECT_GT (count, 0);
-        return *std::max_element (worst.begin(), worst.end());
-    };
-
-    // Alone is measured the same way over as long a time, so that the machine's own pauses
-    // weigh alike on both.
     double slowest = 0.0;
-    const auto slowStart = std::chrono::steady_clock::now();
-    const auto beside = worstSmallOpenWhile ([&]
-                                             {
-                                                 for (int i = 0; i < 3; ++i)
-                                                     slowest = std::max (slowest, openSlowFile()); });
-    const auto slowPhase = std::chrono::steady_clock::now() - slowStart;
-    const auto alone = worstSmallOpenWhile ([&]
-                                            { std::this_thread::sleep_for (slowPhase); });
+    const auto opens = smallOpensBesideAndAlone (format, [&]
+                                                 {
+                                                     for (int i = 0; i < 3; ++i)
+                                                         slowest = std::max (slowest, openSlowFile()); });
+    std::cout << "padded FLAC open " << slowest * 1000.0 << " ms; small WAV open alone at worst " << opens.alone * 1000.0 << " ms, beside it "
+              << opens.beside * 1000.0 << " ms\n";
+    EXPECT_LT (opens.beside, opens.alone + 0.050);
+}
 
-    std::cout << "padded FLAC open " << slowest * 1000.0 << " ms; small WAV open alone at worst " << alone * 1000.0 << " ms, beside it "
-              << beside * 1000.0 << " ms\n";
-    EXPECT_LT (beside, alone + 0.050);
+// A refused file's reason is read without holding up the opens beside it for as long as the
+// file takes to parse: while a FLAC refused only after 256 MB of padding is opened again and
+// again, small WAVs open on other threads about as fast as alone, and the refusal gives the
+// reason it gives when nothing else opens.
+TEST (SndfileAudioFormatConcurrency, ARefusedFileHoldsUpNoOpenOnAnotherWhileItsReasonIsRead)
+{
+    test::MediaFolder media;
+    const auto refusedFile = media.file ("refused-after-padding.flac");
+    ASSERT_TRUE (writeFlacRefusedAfterPadding (refusedFile, 16));
+    SndfileAudioFormat format (SampleCache::maxSampleSeconds);
+
+    const auto reasonForRefusedFile = [&]
+    {
+        std::unique_ptr<juce::InputStream> stream = refusedFile.createInputStream();
+        juce::String why;
+        const auto reader = format.createReader (stream, why);
+        EXPECT_EQ (reader, nullptr);
+        return why;
+    };
+    const auto aloneStart = std::chrono::steady_clock::now();
+    const auto reasonAlone = reasonForRefusedFile();
+    const auto refusalAlone = std::chrono::duration<double> (std::chrono::steady_clock::now() - aloneStart).count();
+    EXPECT_EQ (reasonAlone, "Error : unknown error in flac decoder.");
+
+    juce::StringArray reasonsBeside;
+    const auto opens = smallOpensBesideAndAlone (format, [&]
+                                                 {
+                                                     for (int i = 0; i < 2; ++i)
+                                                         reasonsBeside.add (reasonForRefusedFile()); });
+    for (const auto& reason : reasonsBeside)
+        EXPECT_EQ (reason, reasonAlone);
+    std::cout << "refused FLAC open alone " << refusalAlone * 1000.0 << " ms; small WAV open alone at worst " << opens.alone * 1000.0
+              << " ms, beside it " << opens.beside * 1000.0 << " ms\n";
+    EXPECT_LT (opens.beside, opens.alone + 0.050);
 }

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -407,6 +409,85 @@ TEST (SndfileAudioFormat, AnMp3WithoutALengthHeaderIsCountedFromItsFrameHeadersA
             EXPECT_EQ (why, decodeBudget::overBudgetReason) << what;
             EXPECT_EQ (kind, SndfileAudioFormat::Refusal::overBudget) << what;
         }
+    }
+}
+
+namespace
+{
+/** The MP3 of `silentMp3Frames`, made as it is read rather than held, counting the bytes read:
+    a stream of any length costs nothing until it is read. */
+class SilentMp3Stream final : public juce::InputStream
+{
+public:
+    static constexpr int frameBytes = 144 * 32000 / 48000;
+
+    explicit SilentMp3Stream (juce::int64 frames) : length (frames * frameBytes) {}
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit<juce::int64> (0, length, newPosition);
+        return true;
+    }
+
+    int read (void* destination, int bytes) override
+    {
+        const auto count = static_cast<int> (std::min<juce::int64> (bytes, length - position));
+        auto* out = static_cast<std::uint8_t*> (destination);
+        static constexpr std::uint8_t header[] = { 0xFF, 0xFB, 0x14, 0x00 };
+        for (int i = 0; i < count; ++i)
+        {
+            const auto inFrame = (position + i) % frameBytes;
+            out[i] = inFrame < 4 ? header[inFrame] : 0;
+        }
+        position += count;
+        bytesRead += count;
+        return count;
+    }
+
+    juce::int64 bytesRead = 0;
+
+private:
+    juce::int64 length;
+    juce::int64 position = 0;
+};
+} // namespace
+
+// An MP3 without a length header whose frames play far more than a load takes is refused
+// once its frames pass the limit, not read through first: of a gigabyte of frames, no more
+// is read than the limit's frames and a little, whichever limit (the decode budget, or the
+// seconds a load takes) is the nearer.
+TEST (SndfileAudioFormat, AnMp3WithoutALengthHeaderIsReadOnlyUntilItsFramesPassTheLimit)
+{
+    constexpr int mp3FrameSamples = 1152;
+    constexpr juce::int64 streamFrames = 10'000'000; // 960 MB, 64 hours at 48 kHz
+    const struct
+    {
+        double maxSeconds;
+        juce::int64 limitFrames; // per channel
+        const char* refusal;
+        SndfileAudioFormat::Refusal kind;
+    } cases[] = {
+        { 4000.0, decodeBudget::maxDecodedSamples / 2, decodeBudget::overBudgetReason, SndfileAudioFormat::Refusal::overBudget },
+        { sndfileTestSeconds, (juce::int64) sndfileTestSeconds * 48000, "longer than 600 s", SndfileAudioFormat::Refusal::tooLong },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.refusal);
+        SndfileAudioFormat format (c.maxSeconds);
+        auto* counted = new SilentMp3Stream (streamFrames);
+        std::unique_ptr<juce::InputStream> stream (counted);
+        juce::String why;
+        auto kind = SndfileAudioFormat::Refusal::unread;
+        const auto reader = format.createReader (stream, why, &kind);
+        EXPECT_EQ (reader, nullptr);
+        EXPECT_EQ (why, c.refusal);
+        EXPECT_EQ (kind, c.kind);
+        const auto limitBytes = c.limitFrames / mp3FrameSamples * SilentMp3Stream::frameBytes;
+        std::cout << counted->bytesRead << " bytes read of " << counted->getTotalLength() << " for a limit of " << limitBytes << "\n";
+        EXPECT_LT (counted->bytesRead, limitBytes + limitBytes / 4);
     }
 }
 
