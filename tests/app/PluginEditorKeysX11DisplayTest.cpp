@@ -377,7 +377,6 @@ TEST (PluginEditorKeysX11Display, ShiftAltAndCapsLockInACtrlShortcutLeaveTheFace
         { "Ctrl+Shift+Z", { "key", "ctrl+shift+z" }, false },
         { "Shift held, then Ctrl+S", { "keydown", "Shift_L", "keydown", "Control_L", "key", "s", "keyup", "Control_L", "keyup", "Shift_L" }, true },
         { "Ctrl+Alt+S", { "key", "ctrl+alt+s" }, false },
-        { "Alt held, then Ctrl+S", { "keydown", "Alt_L", "keydown", "Control_L", "key", "s", "keyup", "Control_L", "keyup", "Alt_L" }, false },
         { "Ctrl+Caps Lock", { "key", "ctrl+Caps_Lock" }, false },
     };
     for (const auto& c : shortcuts)

@@ -137,7 +137,11 @@ TEST_F (KeyboardHookX11Display, TwoHookKeysHeldTogetherAreEachSeenDownAndUpInThe
                      keys.set (keyCodeOf (second), true);
                      keys.set (keyCodeOf (first), false);
                      keys.set (keyCodeOf (second), false); });
-        expected.insert (expected.end(), { { keyNumber (first), true }, { keyNumber (second), true }, { keyNumber (first), false }, { keyNumber (second), false } });
+        // Left Shift is told as one tap when it comes up; the others as they change.
+        if (first == PhysicalKey::leftShift)
+            expected.insert (expected.end(), { { keyNumber (second), true }, { keyNumber (first), true }, { keyNumber (first), false }, { keyNumber (second), false } });
+        else
+            expected.insert (expected.end(), { { keyNumber (first), true }, { keyNumber (second), true }, { keyNumber (first), false }, { keyNumber (second), false } });
     }
     tapTheLastKey (expected);
 
