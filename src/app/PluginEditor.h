@@ -202,8 +202,8 @@ private:
     };
 
     void fillKeyActions();
-    /** Starts the hook on the first call on the message thread, and again when another thread
-        has taken the messages over. */
+    /** Starts the hook once the editor can have keys on the message thread (for a VST3, once a
+        host has attached it), and again when another thread has taken the messages over. */
     void startKeyHookWhenDue();
     /** Ctrl and a letter of the View menu, from the face or from a text field; true when it
         acted. */
@@ -257,9 +257,12 @@ private:
     std::array<bool, 10> digitLatch {};
     bool leftLatch = false, rightLatch = false, enterLatch = false, runStopLatch = false, turntableLatch = false, tempoLatch = false;
     bool leftAltLatch = false, rightAltLatch = false, leftShiftLatch = false, rightShiftLatch = false;
-    /** Caps Lock's lock as it was before the press that is now the face's Song/Segment key, put
-        back when the key comes up so typing stays as it was. */
-    std::optional<bool> capsLockToRestore;
+    /** A Caps Lock tap is now the face's Song/Segment key: when it comes up, the lock the tap
+        toggled is toggled back, so typing stays as it was. */
+    bool capsLockTapped = false;
+    /** Counts the Caps Lock taps: each lets go of the Song/Segment key only if no later one
+        pressed it since. */
+    int songSegmentTaps = 0;
     bool returnHeld = false;
     bool keyHookInstalled = false;
     juce::Thread::ThreadID keyHookThread = nullptr;

@@ -123,10 +123,16 @@ void PluginEditor::fillKeyActions()
 void PluginEditor::startKeyHookWhenDue()
 {
     // A host builds the editor before it attaches it, and the framework's wrapper makes the
-    // host's thread the message thread only on attaching: the hook starts on the first call on
-    // the message thread (the attaching puts the editor on the desktop), and again when a host
-    // hands the messages to another thread. Keys reach the editor only in its own window.
+    // host's thread the message thread only on attaching: until then the editor's timer runs on
+    // the wrapper's own thread, which the host's release of the editor is not. So a VST3's hook
+    // starts once the host has attached the editor (it is on the desktop, inside the host's
+    // window), on the thread that serves it then, and again when a host hands the messages to
+    // another thread; an editor never attached never starts it. The standalone program and an
+    // editor a test holds are made on the message thread: theirs starts at once. Keys reach the
+    // editor only in its own window.
     if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_VST3 && getPeer() == nullptr)
         return;
     const auto thread = juce::Thread::getCurrentThreadId();
     if (keyHookInstalled && thread == keyHookThread)
@@ -183,11 +189,14 @@ bool PluginEditor::isEditorViewOpen() const
 void PluginEditor::handleNativeKeyEvent (int physicalKey, bool isDown)
 {
     const auto key = static_cast<PhysicalKey> (physicalKey);
-    // The press counted as the face's key, wherever the focus is now.
+    // The tap counted as the face's key, wherever the focus is now: the server has toggled the
+    // lock by now, and toggling it back undoes this tap alone, however many other taps of the
+    // key came in the same batch (a lock read at the press would put back another tap's).
     if (key == PhysicalKey::capsLock && ! isDown)
     {
-        if (const auto locked = std::exchange (capsLockToRestore, std::nullopt))
-            keyboardStateSource().setCapsLock (*locked);
+        auto locked = false;
+        if (std::exchange (capsLockTapped, false) && keyboardStateSource().readCapsLock (locked))
+            keyboardStateSource().setCapsLock (! locked);
         return;
     }
     // A hook key typed into a clicked field that the window handed the keyboard away from
@@ -223,14 +232,19 @@ void PluginEditor::handleNativeKeyEvent (int physicalKey, bool isDown)
                 releaseNavButton (tulo::MasterControlComponent::enter);
             break;
         case PhysicalKey::capsLock:
-            // One short press per press of the key, however long it is held.
-            capsLockToRestore = capsLockBeforeLastPress();
+        {
+            // One short press per tap of the key; a tap that comes before the last one's press
+            // has let go (two read in one batch) lets it go first, so neither is lost.
+            capsLockTapped = true;
+            releaseKey (songSegmentButtonOf (machineView.get()));
             pressSongSegment();
-            juce::Timer::callAfterDelay (songSegmentReleaseMs, [editor = juce::Component::SafePointer<PluginEditor> (this)]
+            const auto tap = ++songSegmentTaps;
+            juce::Timer::callAfterDelay (songSegmentReleaseMs, [editor = juce::Component::SafePointer<PluginEditor> (this), tap]
                                          {
-                                             if (editor != nullptr)
+                                             if (editor != nullptr && editor->songSegmentTaps == tap)
                                                  releaseKey (songSegmentButtonOf (editor->machineView.get())); });
             break;
+        }
         case PhysicalKey::leftAlt:
             if (isDown && ! leftAltLatch)
             {

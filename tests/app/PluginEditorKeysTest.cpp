@@ -410,33 +410,41 @@ TEST (PluginEditorKeys, ArrowsNudgeTheSelectedPadsFaderOnlyInFaderModesAndInItsB
     }
 }
 
-TEST (PluginEditorKeys, CapsLockPressesSongSegmentOncePerPressAndPutsTheLockBack)
+TEST (PluginEditorKeys, CapsLockPressesSongSegmentOncePerTapAndPutsTheLockBack)
 {
-    for (const bool lockedBefore : { false, true })
-    {
-        SCOPED_TRACE (lockedBefore);
-        KeysFixture f;
-        auto& button = f.face().getTop().getProgramming().getSongSegmentButton();
-        PressCount count (button);
-        f.keyboard.capsLocked = lockedBefore;
-        keyboardHookProc();
+    // One tap held across the hook's reads, or two taps read in one batch (a busy message thread).
+    for (const int tapsInOneBatch : { 1, 2 })
+        for (const bool lockedBefore : { false, true })
+        {
+            SCOPED_TRACE (juce::String (tapsInOneBatch) + " taps, locked before " + juce::String ((int) lockedBefore));
+            KeysFixture f;
+            auto& button = f.face().getTop().getProgramming().getSongSegmentButton();
+            PressCount count (button);
+            f.keyboard.capsLocked = lockedBefore;
+            keyboardHookProc();
 
-        f.keyboard.press (PhysicalKey::capsLock);
-        keyboardHookProc();
-        EXPECT_TRUE (tulo::test::pumpUntil ([&]
-                                            { return count.presses == 1; }));
-        EXPECT_TRUE (tulo::test::pumpUntil ([&]
-                                            { return ! button.isPressed(); }));
-
-        f.keyboard.release (PhysicalKey::capsLock);
-        keyboardHookProc();
-        EXPECT_TRUE (tulo::test::pumpUntil ([&]
-                                            { return f.keyboard.capsLocked == lockedBefore; }));
-        tulo::test::pumpFor (150);
-        EXPECT_EQ (count.presses, 1);
-        EXPECT_EQ (count.releases, 1);
-        EXPECT_EQ (f.keyboard.capsLocked, lockedBefore);
-    }
+            f.keyboard.press (PhysicalKey::capsLock);
+            if (tapsInOneBatch == 1)
+            {
+                keyboardHookProc();
+                tulo::test::pumpFor (20);
+                EXPECT_EQ (count.presses, 0) << "a tap acts when it comes up";
+            }
+            f.keyboard.release (PhysicalKey::capsLock);
+            for (int more = 1; more < tapsInOneBatch; ++more)
+            {
+                f.keyboard.press (PhysicalKey::capsLock);
+                f.keyboard.release (PhysicalKey::capsLock);
+            }
+            EXPECT_EQ (f.keyboard.capsLocked, lockedBefore != (tapsInOneBatch % 2 == 1)) << "the server toggles it at each tap";
+            keyboardHookProc();
+            EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                                { return count.presses == tapsInOneBatch && ! button.isPressed(); }));
+            tulo::test::pumpFor (150);
+            EXPECT_EQ (count.presses, tapsInOneBatch);
+            EXPECT_EQ (count.releases, tapsInOneBatch);
+            EXPECT_EQ (f.keyboard.capsLocked, lockedBefore);
+        }
 }
 
 TEST (PluginEditorKeys, ACapsLockReleaseDueAfterTheEditorClosedTouchesNothing)

@@ -315,6 +315,112 @@ TEST (PluginEditorKeysX11Display, RightAltStartsAndStopsTheRecordingRightAfterTh
     }
 }
 
+// Shift, Alt and Caps Lock in a shortcut with Ctrl, in either order, are the shortcut's: the
+// face's keys of those names act only on a tap alone. In the standalone program's window, keys
+// from the server as a user types them.
+TEST (PluginEditorKeysX11Display, ShiftAltAndCapsLockInACtrlShortcutLeaveTheFaceAndATapAloneActs)
+{
+    if (std::getenv ("TULO_X11_TEST_DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the virtual display of the tulo_x11_display_tests entry (TULO_X11_TEST_DISPLAY unset)";
+    x11keyboard::Keymap keys {};
+    if (! x11keyboard::readKeymap (keys))
+        GTEST_SKIP() << "no X display can be opened";
+    ASSERT_EQ (setKeyboardStateSource (nullptr), nullptr) << "the system's keyboard is the one in use";
+
+    tulo::test::MachineWindow w;
+    w.f.p().getSettingsStore().set (tulo::ids::helpIntroSeen, true);
+    auto& window = *w.f.window;
+    window.addToDesktop();
+    window.setVisible (true);
+    const auto ours = tulo::test::xWindowId (window);
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return runXTool ({ "xdotool", "windowfocus", "--sync", ours }); },
+                                        5000));
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return keyboardStateSource().hasKeyboardFocus() && window.getPeer()->isFocused(); },
+                                        5000));
+    // The window's own FocusIn is handled before the keys come.
+    tulo::test::pumpFor (200);
+    ASSERT_TRUE (x11keyboard::setCapsLock (false));
+
+    auto& modes = *w.view().getPerformanceModeManager();
+    auto& pads = w.f.p().getPadManager();
+    auto& songLamp = w.view().getFaceplate()->getTop().getProgramming().getSongLamp();
+    struct Face
+    {
+        int faderMode, bank;
+        bool songMode;
+        bool operator== (const Face& o) const { return faderMode == o.faderMode && bank == o.bank && songMode == o.songMode; }
+    };
+    const auto face = [&]
+    { return Face { modes.getMode(), pads.getActiveBank(), songLamp.isLit() }; };
+    // Until the keys typed are handled: a Left Alt tap after them steps the bank once they are.
+    const auto settle = [&] (const Face& before)
+    {
+        if (! runXTool ({ "xdotool", "keydown", "Alt_L", "sleep", "0.04", "keyup", "Alt_L" }))
+            return false;
+        const auto reached = tulo::test::pumpUntil ([&]
+                                                    { return pads.getActiveBank() != before.bank; },
+                                                    5000);
+        tulo::test::pumpFor (150);
+        return reached;
+    };
+
+    struct Case
+    {
+        const char* keys;
+        juce::StringArray typed; // xdotool's words
+        bool savesAs;
+    };
+    const Case shortcuts[] = {
+        { "Ctrl+Shift+S", { "key", "ctrl+shift+s" }, true },
+        { "Ctrl+Shift+Z", { "key", "ctrl+shift+z" }, false },
+        { "Shift held, then Ctrl+S", { "keydown", "Shift_L", "keydown", "Control_L", "key", "s", "keyup", "Control_L", "keyup", "Shift_L" }, true },
+        { "Ctrl+Alt+S", { "key", "ctrl+alt+s" }, false },
+        { "Ctrl+Caps Lock", { "key", "ctrl+Caps_Lock" }, false },
+    };
+    for (const auto& c : shortcuts)
+    {
+        SCOPED_TRACE (c.keys);
+        const auto before = face();
+        const auto chooserCount = w.f.prompts.choosers.size();
+        juce::StringArray command { "xdotool" };
+        command.addArray (c.typed);
+        ASSERT_TRUE (runXTool (command));
+        ASSERT_TRUE (settle (before)) << "the keys after it were never handled";
+        const auto after = face();
+        EXPECT_EQ (after.faderMode, before.faderMode);
+        EXPECT_EQ (after.songMode, before.songMode);
+        EXPECT_EQ (after.bank, (before.bank + 1) % 4) << "only the Left Alt tap after it steps the bank";
+        if (c.savesAs)
+        {
+            // The shortcut did its own work: Save As asks for a file.
+            EXPECT_EQ (w.f.prompts.choosers.size(), chooserCount + 1);
+            while (w.f.prompts.choosers.size() > chooserCount)
+                w.f.prompts.choose ({});
+        }
+    }
+    // Ctrl+Caps Lock locked the lock as the key does elsewhere; the face put nothing back.
+    bool locked = false;
+    ASSERT_TRUE (x11keyboard::readCapsLock (locked));
+    EXPECT_TRUE (locked);
+    ASSERT_TRUE (x11keyboard::setCapsLock (false));
+
+    // Alone, each is the face's key again.
+    const auto before = face();
+    ASSERT_TRUE (runXTool ({ "xdotool", "key", "Shift_L" }));
+    EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return modes.getMode() != before.faderMode; },
+                                        5000));
+    ASSERT_TRUE (runXTool ({ "xdotool", "key", "Caps_Lock" }));
+    EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return songLamp.isLit() != before.songMode; },
+                                        5000));
+    ASSERT_TRUE (settle (before));
+    EXPECT_EQ (pads.getActiveBank(), (before.bank + 1) % 4);
+    window.removeFromDesktop();
+}
+
 juce::TextEditor* childFieldWithId (juce::Component& parent, const juce::String& id)
 {
     return fieldInside (parent, [&id] (juce::TextEditor& text)

@@ -5,6 +5,7 @@
 #include "support/ServerKeyboard.h"
 #include "support/XSession.h"
 #include "ui/face/PhysicalKeys.h"
+#include "ui/face/X11Keyboard.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #ifdef TULO_VST3_BUNDLE
 
@@ -72,12 +74,33 @@ struct HostedMachine
         editor->setTopLeftPosition (x, y);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
         editor->setVisible (true);
-        const auto shown = tulo::test::pumpUntil ([this]
-                                                  { return editor->getWidth() == editorWidth && editor->getHeight() == editorHeight && editor->isShowing(); },
-                                                  5000);
         // The server maps the window and the plug-in's inside it a moment later.
-        tulo::test::pumpFor (400);
-        return shown;
+        return tulo::test::pumpUntil ([this]
+                                      { return editor->getWidth() == editorWidth && editor->getHeight() == editorHeight && editor->isShowing()
+                                               && isViewable(); },
+                                      10000);
+    }
+
+    /** The server shows the window and the plug-in's inside it. */
+    bool isViewable() const
+    {
+        const auto describe = [] (const juce::String& window)
+        {
+            juce::ChildProcess info;
+            return info.start (juce::StringArray { "xwininfo", "-stats", "-children", "-id", window }) ? info.readAllProcessOutput() : juce::String();
+        };
+        const auto outer = describe (tulo::test::xWindowId (*editor));
+        if (! outer.contains ("Map State: IsViewable"))
+            return false;
+        // The first child listed: the plug-in's window inside the host's.
+        const auto child = outer.fromFirstOccurrenceOf ("child", false, false).fromFirstOccurrenceOf ("0x", true, false).upToFirstOccurrenceOf (" ", false, false);
+        return child.startsWith ("0x") && describe (child).contains ("Map State: IsViewable");
+    }
+
+    /** The keyboard's keys go to the window (or the frame a window manager put it in). */
+    bool hasKeyboardFocus() const
+    {
+        return x11keyboard::focusIsInTopLevelOf ({ static_cast<unsigned long> (tulo::test::xWindowId (*editor).getLargeIntValue()) });
     }
 
     void close()
@@ -96,8 +119,10 @@ struct HostedMachine
         // Not "--sync": it waits for a move that never comes when the pointer is there already.
         const auto clicked = runXTool ({ "xdotool", "mousemove", "--window", tulo::test::xWindowId (*editor), juce::String (local.x),
                                          juce::String (local.y), "sleep", "0.05", "click", "1" });
-        tulo::test::pumpFor (150);
-        return clicked;
+        // The click has been handled once the window has the keyboard; keys typed then are its.
+        return clicked && tulo::test::pumpUntil ([this]
+                                                 { return hasKeyboardFocus(); },
+                                                 10000);
     }
 
     /** The active bank (0 for A) as the plug-in's saved state tells a host; -1 when unread. */
@@ -184,24 +209,21 @@ protected:
     }
 
     /** A short tap of Left Alt, the face's Bank key, on the server. */
-    void tapLeftAlt()
-    {
-        keys.tap (leftAlt, 40);
-        tulo::test::pumpFor (100);
-    }
+    void tapLeftAlt() { keys.tap (leftAlt, 40); }
 
-    /** Waits until the machine's bank is the one expected, and then a moment more, in which
-        a second step (a key acting twice) would show. */
+    /** Waits until the machine's bank is the one expected (however loaded the machine), and then
+        a moment more, in which a second step (a key acting twice) would show. */
     static bool settlesAt (HostedMachine& machine, int expected)
     {
         const auto reached = tulo::test::pumpUntil ([&]
                                                     { return machine.bank() == expected; },
-                                                    3000);
+                                                    15000);
         tulo::test::pumpFor (300);
         return reached && machine.bank() == expected;
     }
 
     const int leftAlt = nativeKeyCodeForPhysicalKey (keyNumber (PhysicalKey::leftAlt));
+    const int capsLock = nativeKeyCodeForPhysicalKey (keyNumber (PhysicalKey::capsLock));
     TemporaryHome home;
     tulo::test::ServerKeyboard keys;
     juce::AudioPluginFormatManager formats;
@@ -284,6 +306,115 @@ TEST_F (PluginHostKeysDisplay, ClosingEitherOfTwoEditorsLeavesTheOtherAnsweringC
         tapLeftAlt();
         EXPECT_TRUE (settlesAt (left, (start + 2) % 4)) << "a Left Alt tap; bank " << left.bank();
     }
+}
+
+TEST_F (PluginHostKeysDisplay, ALeftAltInAShortcutWithCtrlLeavesTheBankAndATapAloneStepsIt)
+{
+    auto a = load();
+    ASSERT_NE (a, nullptr);
+    ASSERT_TRUE (a->open (20, 20));
+    ASSERT_TRUE (a->click (tableAbove (500)));
+    const auto start = a->bank();
+    ASSERT_GE (start, 0);
+
+    // Each shortcut, then a tap alone: only the tap steps the bank, once.
+    const std::vector<juce::StringArray> shortcuts = {
+        { "key", "ctrl+alt+s" },
+        { "keydown", "Control_L", "keydown", "Alt_L", "key", "z", "keyup", "Alt_L", "keyup", "Control_L" },
+    };
+    int expected = start;
+    for (const auto& typed : shortcuts)
+    {
+        SCOPED_TRACE (typed.joinIntoString (" "));
+        juce::StringArray command { "xdotool" };
+        command.addArray (typed);
+        ASSERT_TRUE (runXTool (command));
+        tapLeftAlt();
+        expected = (expected + 1) % 4;
+        EXPECT_TRUE (settlesAt (*a, expected)) << "bank " << a->bank();
+    }
+}
+
+TEST_F (PluginHostKeysDisplay, CapsLockTapsReadInOneBatchLeaveTheRealLockAsItWas)
+{
+    auto a = load();
+    ASSERT_NE (a, nullptr);
+    ASSERT_TRUE (a->open (20, 20));
+    ASSERT_TRUE (a->click (tableAbove (500)));
+
+    for (const int taps : { 1, 2, 3 })
+        for (const bool lockedBefore : { false, true })
+        {
+            SCOPED_TRACE (juce::String (taps) + " taps, locked before " + juce::String ((int) lockedBefore));
+            ASSERT_TRUE (x11keyboard::setCapsLock (lockedBefore));
+            ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                                { bool locked = ! lockedBefore;
+                                                  return x11keyboard::readCapsLock (locked) && locked == lockedBefore; }));
+            const auto start = a->bank();
+            // The taps and a Left Alt tap after them, all while this thread (the host's, which
+            // serves the plug-in's messages) is busy: the editor reads them in one batch, and
+            // the bank steps once it has handled the taps before it.
+            for (int tap = 0; tap < taps; ++tap)
+                keys.tap (capsLock, 30);
+            tapLeftAlt();
+            EXPECT_TRUE (settlesAt (*a, (start + 1) % 4)) << "bank " << a->bank();
+            bool locked = ! lockedBefore;
+            ASSERT_TRUE (x11keyboard::readCapsLock (locked));
+            EXPECT_EQ (locked, lockedBefore);
+        }
+    x11keyboard::setCapsLock (false);
+}
+
+/** This binary again, running one test alone, so that it starts with a plug-in no host has
+    attached an editor of yet; its output and whether it passed. */
+struct ChildRun
+{
+    juce::String output;
+    bool passed = false;
+};
+
+ChildRun runAloneInAChild (const juce::String& test)
+{
+    ChildRun run;
+    juce::ChildProcess child;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    if (! child.start (juce::StringArray { "env", "TULO_HOSTVIEW_CHILD=1", self, "--gtest_filter=" + test },
+                       juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = child.readAllProcessOutput();
+    run.passed = child.waitForProcessToFinish (60000) && child.getExitCode() == 0;
+    return run;
+}
+
+TEST_F (PluginHostKeysDisplay, AnEditorCreatedAndReleasedUnattachedStartsNoHookAndTripsNoAssertion)
+{
+    const auto run = runAloneInAChild ("PluginHostUnattachedEditor.*");
+    EXPECT_TRUE (run.passed) << run.output;
+    EXPECT_TRUE (run.output.contains ("[  PASSED  ] 1 test")) << run.output;
+    EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
+}
+
+// Run by the test above in a process of its own: the plug-in's framework then still serves its
+// messages on a thread of its own, as it does until a host attaches an editor.
+TEST (PluginHostUnattachedEditor, LivesAndGoesWithoutAHook)
+{
+    if (std::getenv ("TULO_HOSTVIEW_CHILD") == nullptr || std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "run alone in a child process by PluginHostKeysDisplay";
+    TemporaryHome home;
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VST3PluginFormat());
+    HostedMachine machine (formats);
+    ASSERT_NE (machine.instance, nullptr);
+
+    machine.editor.reset (machine.instance->createEditorIfNeeded());
+    ASSERT_NE (machine.editor, nullptr);
+    const auto made = Holdings::now();
+    // Long past the editor's first ticks, which once started the hook from the plug-in's thread.
+    tulo::test::pumpFor (1200);
+    const auto later = Holdings::now();
+    EXPECT_EQ (later.xConnections, made.xConnections) << "the hook's own connection to the server";
+    machine.close();
+    tulo::test::pumpFor (300);
 }
 
 TEST_F (PluginHostKeysDisplay, FiftyOpensAndClosesBesideAnOpenEditorHoldNothingMore)

@@ -102,13 +102,16 @@ public:
         {
             down[i] = read && KeyboardStateSource::isKeyCodeDown (keys, nativeKeyCodeForPhysicalKey (keyNumber (hookKeys[i])));
             reportedTo[i] = 0;
+            press[i] = Press::none;
         }
+        controlDown = { read && KeyboardStateSource::isKeyCodeDown (keys, 37), read && KeyboardStateSource::isKeyCodeDown (keys, 105) };
     }
 
     /** Lets the owner release, at once, what it was told went down; it is told of nothing more
         until a key is pressed again. */
     void releaseReportedTo (const HookOwner& owner)
     {
+        forgetHeldBack (owner.serial);
         for (size_t i = 0; i < hookKeys.size(); ++i)
             if (reportedTo[i] == owner.serial)
             {
@@ -121,6 +124,7 @@ public:
     /** An owner that has gone is told nothing more. */
     void forget (int serial)
     {
+        forgetHeldBack (serial);
         for (auto& to : reportedTo)
             if (to == serial)
                 to = 0;
@@ -136,33 +140,23 @@ public:
         readOwnerWindows();
         for (const auto& change : changes)
         {
+            const auto target = change.focused ? ownerOfWindow (change.window) : 0;
+            if (isControlKeyCode (change.keyCode))
+            {
+                readControl (change, target);
+                continue;
+            }
             const auto index = hookIndexOf (change.keyCode);
             if (! index)
                 continue;
             const auto i = *index;
-            const auto target = change.focused ? ownerOfWindow (change.window) : 0;
             // Keys typed into another program or another window are not the owner's that saw
             // them go down: each it was told of lets go of its control.
             releaseReportedExcept (target);
-            if (target == 0)
-            {
-                down[i] = change.isDown;
-            }
-            else if (change.isDown)
-            {
-                // A press of a key already down is its repeat, or a key held across windows.
-                if (std::exchange (down[i], true))
-                    continue;
-                if (i == capsIndex)
-                    capsLockBefore = change.capsLockedBefore;
-                post (i, true, target);
-            }
+            if (change.isDown)
+                readPress (i, target);
             else
-            {
-                down[i] = false;
-                if (reportedTo[i] != 0)
-                    post (i, false, reportedTo[i]);
-            }
+                readRelease (i);
         }
 
         // A focus moved with no key changing since; the server is asked only while it matters.
@@ -176,9 +170,89 @@ public:
         }
     }
 
-    std::optional<bool> capsLockBefore;
-
 private:
+    /** What a hook key's press came to, kept from the moment it went down until it comes up. */
+    enum class Press
+    {
+        none, ///< up, or down in a window no owner holds
+        reported, ///< its owner was told it went down (reportedTo)
+        heldBack, ///< a tap key: its owner hears of it as one tap when it comes up alone
+        shortcut ///< part of a shortcut with Ctrl: no owner hears of it
+    };
+
+    /** Shift, Alt and Caps Lock are modifiers too: held with Ctrl they make a shortcut, and then
+        they are no face key. */
+    static bool isModifier (size_t index) { return index >= capsIndex; }
+
+    /** Left Shift and Caps Lock do one thing per press and nothing while held, so they wait for
+        their release: a Ctrl pressed while they are held still makes them a shortcut's. The
+        others hold a control down (Bank, Rec/Edit, Tap/Repeat) and act at once. */
+    static bool actsAsTap (size_t index) { return index == capsIndex || index == leftShiftIndex; }
+
+    void readControl (const x11keyboard::KeyChange& change, int target)
+    {
+        const auto wasDown = std::exchange (controlDown[change.keyCode == 37 ? 0 : 1], change.isDown);
+        if (! change.isDown || wasDown)
+            return;
+        releaseReportedExcept (target);
+        // Ctrl joins the modifiers held now: each becomes the shortcut's and lets go of its control.
+        for (size_t i = 0; i < hookKeys.size(); ++i)
+            if (isModifier (i) && down[i] && press[i] != Press::shortcut)
+            {
+                if (press[i] == Press::reported && reportedTo[i] != 0)
+                    post (i, false, reportedTo[i]);
+                press[i] = Press::shortcut;
+            }
+    }
+
+    void readPress (size_t i, int target)
+    {
+        // A press of a key already down is its repeat, or a key held across windows.
+        if (std::exchange (down[i], true))
+            return;
+        if (target == 0)
+            press[i] = Press::none;
+        else if (isModifier (i) && (controlDown[0] || controlDown[1]))
+            press[i] = Press::shortcut;
+        else if (actsAsTap (i))
+        {
+            press[i] = Press::heldBack;
+            heldBackFor[i] = target;
+        }
+        else
+        {
+            press[i] = Press::reported;
+            post (i, true, target);
+        }
+    }
+
+    void readRelease (size_t i)
+    {
+        down[i] = false;
+        const auto was = std::exchange (press[i], Press::none);
+        if (was == Press::heldBack)
+        {
+            // Told to the owner whose window had the focus when the key went down.
+            if (ownerWithSerial (heldBackFor[i]) != nullptr)
+            {
+                post (i, true, heldBackFor[i]);
+                post (i, false, heldBackFor[i]);
+            }
+        }
+        else if (reportedTo[i] != 0)
+        {
+            post (i, false, reportedTo[i]);
+        }
+    }
+
+    /** A tap held back for the owner is no one's: its release tells nothing. */
+    void forgetHeldBack (int serial)
+    {
+        for (size_t i = 0; i < hookKeys.size(); ++i)
+            if (press[i] == Press::heldBack && heldBackFor[i] == serial)
+                press[i] = Press::none;
+    }
+
     void readOwnerWindows()
     {
         windows.clear();
@@ -215,7 +289,8 @@ private:
     void timerCallback() override { readChanges(); }
 
     static constexpr size_t capsIndex = 2;
-    static_assert (hookKeys[capsIndex] == PhysicalKey::capsLock);
+    static constexpr size_t leftShiftIndex = 5;
+    static_assert (hookKeys[capsIndex] == PhysicalKey::capsLock && hookKeys[leftShiftIndex] == PhysicalKey::leftShift);
 
     struct OwnerWindow
     {
@@ -226,6 +301,10 @@ private:
     /** Down as the server's events last said; reportedTo: the owner told it is down, 0 for none. */
     std::array<bool, hookKeys.size()> down {};
     std::array<int, hookKeys.size()> reportedTo {};
+    std::array<Press, hookKeys.size()> press {};
+    /** The owner a held-back tap goes to when it comes up. */
+    std::array<int, hookKeys.size()> heldBackFor {};
+    std::array<bool, 2> controlDown {}; ///< left and right Ctrl, as the server's events last said
     std::vector<x11keyboard::KeyChange> changes;
     std::vector<OwnerWindow> windows;
 };
@@ -281,12 +360,6 @@ void keyboardHookProc()
 {
     if (auto& reader = hookReader())
         reader->readChanges();
-}
-
-std::optional<bool> capsLockBeforeLastPress()
-{
-    auto& reader = hookReader();
-    return reader != nullptr ? reader->capsLockBefore : std::nullopt;
 }
 
 bool isKeyboardHookInstalled() { return hookReader() != nullptr; }

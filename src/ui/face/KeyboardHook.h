@@ -3,7 +3,6 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
-#include <optional>
 
 /** Receives a physical key (PhysicalKey code) and whether it went down. */
 using PhysicalKeyHandler = std::function<void (int key, bool isDown)>;
@@ -22,6 +21,13 @@ using HookWindow = std::function<unsigned long()>;
     window of this process that no owner's window holds (the newest such owner). The focus
     leaving an owner's window releases every key it was told of as down.
 
+    Shift, Alt and Caps Lock are the face's keys only alone: one that goes down while Ctrl is
+    held, or is held when Ctrl goes down, is part of a shortcut (Ctrl+Shift+S, Ctrl+Shift+Z) and
+    its owner hears nothing of it (one it was told of as down is let go at once). Left Shift and
+    Caps Lock, which do one thing per press, are told as one tap, down and up, when they come up
+    without Ctrl; the others are told at once. Each change goes to the owner whose window had the
+    focus when its key went down.
+
     Every owner installs its handler for as long as it lives; removing the last stops the hook.
     Message thread. */
 
@@ -35,10 +41,6 @@ void removeKeyboardHook (const void* owner);
 /** Takes the hook keys' presses and releases since the last call, posting each; the hook's timer
     calls it. Does nothing while no owner is installed. */
 void keyboardHookProc();
-
-/** Caps Lock's lock just before the press of Caps Lock the hook reported last; empty before the
-    first (or when no hook runs). */
-std::optional<bool> capsLockBeforeLastPress();
 
 /** Whether the hook runs (some owner is installed). */
 bool isKeyboardHookInstalled();

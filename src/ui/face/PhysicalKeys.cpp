@@ -109,6 +109,8 @@ int nativeKeyCodeForPhysicalKey (int physicalKey)
     return row != nullptr ? row->x11KeyCode : 0;
 }
 
+bool isControlKeyCode (int x11KeyCode) { return x11KeyCode == 37 || x11KeyCode == 105; }
+
 int physicalKeyFromScanCode (int scanCode)
 {
     if (scanCode <= 0)

@@ -92,6 +92,10 @@ int physicalKeyFromNative (int x11KeyCode);
 /** The X key code of a physical key, 0 for none. */
 int nativeKeyCodeForPhysicalKey (int physicalKey);
 
+/** Whether the X key code is one of the Ctrl keys (the server's evdev codes 37 and 105): the
+    machine plays no Ctrl key, but a key held with one is part of a shortcut. */
+bool isControlKeyCode (int x11KeyCode);
+
 /** The position of a PC set-1 scan code among keys 0..41, else 67. */
 int physicalKeyFromScanCode (int scanCode);
 

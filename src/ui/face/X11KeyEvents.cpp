@@ -112,6 +112,8 @@ namespace
                     readLock (reinterpret_cast<const XkbEvent&> (event));
                 else if (event.type == FocusIn || event.type == FocusOut)
                     readFocusChange (event.xfocus);
+                else if (event.type == EnterNotify || event.type == LeaveNotify)
+                    readCrossing (event.xcrossing);
                 else if (event.type == ReparentNotify || event.type == UnmapNotify || event.type == DestroyNotify)
                     refresh(); // the top-level window holding ours may have changed: the keys after it go by the new one
             }
@@ -167,13 +169,44 @@ namespace
             refreshDue = true;
         }
 
+        /** Where the focus follows the pointer, the keys go where the pointer was when they
+            changed: the pointer's crossings into and out of the windows listened to come in the
+            same stream as the keys. A grab's crossings say nothing of where the pointer is; once
+            it ends the server is asked again. */
+        void readCrossing (const XCrossingEvent& crossing)
+        {
+            if (crossing.mode != NotifyNormal)
+            {
+                refreshDue = refreshDue || crossing.mode == NotifyUngrab;
+                return;
+            }
+            const auto found = std::find (pointerIn.begin(), pointerIn.end(), crossing.window);
+            if (crossing.type == EnterNotify)
+            {
+                if (found == pointerIn.end())
+                    pointerIn.push_back (crossing.window);
+            }
+            else if (crossing.detail != NotifyInferior && found != pointerIn.end())
+            {
+                pointerIn.erase (found);
+            }
+        }
+
         /** The one of ours the keys go to, as the stream last told it (see focusedAmong). */
         ::Window focusedWindow()
         {
             if (focusFollowsPointer)
             {
-                detail::ScopedErrorTrap trap (display);
-                return detail::focusedAmong (display, detail::readFocus (display), ours);
+                // The innermost of ours the pointer is in, else the only one of ours inside the
+                // top-level window it is in.
+                for (auto it = pointerIn.rbegin(); it != pointerIn.rend(); ++it)
+                    if (std::find (ours.begin(), ours.end(), *it) != ours.end())
+                        return *it;
+                for (auto it = pointerIn.rbegin(); it != pointerIn.rend(); ++it)
+                    for (const auto& top : topLevels)
+                        if (top.window == *it)
+                            return top.holds.size() == 1 ? top.holds.front() : 0;
+                return 0;
             }
             const auto top = std::find_if (topLevels.begin(), topLevels.end(), [] (const TopLevel& t)
                                            { return t.focused; });
@@ -186,10 +219,11 @@ namespace
 
         bool isFocused()
         {
-            // The pointer's moves make no focus events: where the focus follows the pointer, the
-            // server is asked where it is now.
+            // The pointer's moves make no focus events: where the focus follows the pointer, its
+            // crossings tell where it was.
             if (focusFollowsPointer)
-                return detail::focusIsInTopLevelOf (display, { ours.begin(), ours.end() });
+                return std::any_of (topLevels.begin(), topLevels.end(), [this] (const TopLevel& t)
+                                    { return std::find (pointerIn.begin(), pointerIn.end(), t.window) != pointerIn.end(); });
             return std::any_of (topLevels.begin(), topLevels.end(), [] (const TopLevel& t)
                                 { return t.focused; });
         }
@@ -215,10 +249,12 @@ namespace
             {
                 const bool isOurs = std::find (ours.begin(), ours.end(), window) != ours.end();
                 const bool isTop = std::find (tops.begin(), tops.end(), window) != tops.end();
-                // Our own windows' focus tells which of them, inside one top-level window, has it.
-                XSelectInput (display, window, (isOurs ? StructureNotifyMask | FocusChangeMask : NoEventMask) | (isTop ? FocusChangeMask : NoEventMask));
+                // Our own windows' focus tells which of them, inside one top-level window, has it;
+                // the pointer's crossings tell where keys go while the focus follows it.
+                XSelectInput (display, window, (isOurs ? StructureNotifyMask | FocusChangeMask : NoEventMask) | (isTop ? FocusChangeMask : NoEventMask) | EnterWindowMask | LeaveWindowMask);
             }
             selected = std::move (listened);
+            readPointer();
 
             const auto focus = detail::readFocus (display);
             focusFollowsPointer = focus.followsPointer;
@@ -233,6 +269,24 @@ namespace
                             t.holds.push_back (window);
         }
 
+        /** The windows listened to that the pointer is in now, outermost first. */
+        void readPointer()
+        {
+            pointerIn.clear();
+            ::Window under = DefaultRootWindow (display);
+            for (int depth = 0; depth < 64; ++depth)
+            {
+                ::Window root = 0, child = 0;
+                int rootX = 0, rootY = 0, x = 0, y = 0;
+                unsigned int mask = 0;
+                if (! XQueryPointer (display, under, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == 0)
+                    break;
+                if (std::find (selected.begin(), selected.end(), child) != selected.end())
+                    pointerIn.push_back (child);
+                under = child;
+            }
+        }
+
         Display* display;
         int xiOpcode = -1;
         int xkbEventBase = -1;
@@ -241,6 +295,7 @@ namespace
         std::vector<::Window> ours; ///< sorted
         std::vector<::Window> selected; ///< the windows this connection listens to
         std::vector<TopLevel> topLevels;
+        std::vector<::Window> pointerIn; ///< see readPointer
         ::Window focusedOurs = 0; ///< the one of ours that holds the focus window; 0 for none
         bool focusFollowsPointer = false;
         bool refreshDue = true;

@@ -55,6 +55,10 @@ public:
     void press (PhysicalKey key) { setKey (key, true); }
     void release (PhysicalKey key) { setKey (key, false); }
 
+    /** A key the machine plays nothing on, by its X key code (left Ctrl is 37). */
+    void pressCode (int keyCode) { setKeyCode (keyCode, true); }
+    void releaseCode (int keyCode) { setKeyCode (keyCode, false); }
+
     bool available = true;
     bool focused = true;
     /** The window with the focus while focused; 0 for one that holds no owner's window. */
@@ -63,14 +67,17 @@ public:
     bool capsLocked = false;
 
 private:
-    void setKey (PhysicalKey key, bool down)
+    void setKeyCode (int keyCode, bool down)
     {
-        const int keyCode = nativeKeyCodeForPhysicalKey (keyNumber (key));
         changes.push_back ({ keyCode, down, focused, capsLocked, focusedWindow() });
         auto& byte = keys[static_cast<size_t> (keyCode / 8)];
         const auto bit = static_cast<std::uint8_t> (1u << (keyCode % 8));
         byte = static_cast<std::uint8_t> (down ? (byte | bit) : (byte & ~bit));
+    }
 
+    void setKey (PhysicalKey key, bool down)
+    {
+        setKeyCode (nativeKeyCodeForPhysicalKey (keyNumber (key)), down);
         if (key != PhysicalKey::capsLock)
             return;
         if (down)

@@ -181,9 +181,10 @@ TEST_F (KeyboardHook, AKeyHeldWhenTheHookStartsIsNotAPress)
     keyboard.release (PhysicalKey::leftShift);
     step();
     keyboard.press (PhysicalKey::leftShift);
+    keyboard.release (PhysicalKey::leftShift);
     step();
 
-    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::leftShift), true } }));
+    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::leftShift), true }, { keyNumber (PhysicalKey::leftShift), false } }));
 }
 
 TEST_F (KeyboardHook, ClosingTheOlderOwnerKeepsTheNewerOnesHook)
@@ -210,10 +211,10 @@ TEST_F (KeyboardHook, ClosingTheNewerOwnerPassesTheHookBack)
     removeKeyboardHook (&second);
     keyboard.release (PhysicalKey::leftAlt); // held across the hand-over: the older owner never saw it go down
     step();
-    keyboard.press (PhysicalKey::capsLock);
+    keyboard.press (PhysicalKey::rightShift);
     step();
 
-    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::capsLock), true } }));
+    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::rightShift), true } }));
     EXPECT_EQ (second.events.size(), 1u);
 }
 
@@ -339,10 +340,10 @@ TEST_F (KeyboardHook, InstallingAnOwnerAgainReleasesWhatItHeldAndLeavesTheOthers
     EXPECT_EQ (first.events,
                (KeyEvents { { keyNumber (PhysicalKey::rightAlt), true }, { keyNumber (PhysicalKey::rightAlt), false } }));
     keyboard.release (PhysicalKey::rightAlt); // held across: no release heard twice
-    keyboard.press (PhysicalKey::leftShift);
+    keyboard.press (PhysicalKey::rightShift);
     step();
     EXPECT_EQ (first.events.size(), 3u);
-    EXPECT_EQ (first.events.back(), (std::pair<int, bool> { keyNumber (PhysicalKey::leftShift), true }));
+    EXPECT_EQ (first.events.back(), (std::pair<int, bool> { keyNumber (PhysicalKey::rightShift), true }));
     EXPECT_TRUE (second.events.empty());
 }
 
@@ -376,11 +377,101 @@ TEST_F (KeyboardHook, AnOwnerMayCloseFromItsOwnHandler)
     step();
     keyboard.release (PhysicalKey::enter);
     step();
-    keyboard.press (PhysicalKey::capsLock);
+    keyboard.press (PhysicalKey::leftAlt);
     step();
 
     EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::enter), true } }));
-    EXPECT_EQ (second.events, (KeyEvents { { keyNumber (PhysicalKey::capsLock), true } }));
+    EXPECT_EQ (second.events, (KeyEvents { { keyNumber (PhysicalKey::leftAlt), true } }));
+}
+
+TEST_F (KeyboardHook, ShiftAltAndCapsLockHeldWithCtrlArePartOfAShortcutAndNoFaceKey)
+{
+    installKeyboardHook (&first, first.handler());
+    constexpr int leftCtrl = 37, rightCtrl = 105;
+    const int keyS = nativeKeyCodeForPhysicalKey (keyNumber (PhysicalKey::s));
+    const auto down = [] (PhysicalKey key)
+    { return std::pair<int, bool> { keyNumber (key), true }; };
+    const auto up = [] (PhysicalKey key)
+    { return std::pair<int, bool> { keyNumber (key), false }; };
+
+    struct Case
+    {
+        const char* what;
+        PhysicalKey modifier;
+        bool ctrlFirst; // Ctrl goes down before the modifier, else after it
+        int ctrl;
+        KeyEvents heard;
+    };
+    // A modifier held when Ctrl goes down lets go of the control it holds; one that acts only
+    // as a tap never acted.
+    const Case cases[] = {
+        { "Ctrl+Shift+S", PhysicalKey::leftShift, true, leftCtrl, {} },
+        { "Shift, then Ctrl+S", PhysicalKey::leftShift, false, leftCtrl, {} },
+        { "right Ctrl+Shift+S", PhysicalKey::leftShift, true, rightCtrl, {} },
+        { "Ctrl+Caps Lock+S", PhysicalKey::capsLock, true, leftCtrl, {} },
+        { "Caps Lock, then Ctrl+S", PhysicalKey::capsLock, false, leftCtrl, {} },
+        { "Ctrl+right Shift+S", PhysicalKey::rightShift, true, leftCtrl, {} },
+        { "right Shift, then Ctrl+S", PhysicalKey::rightShift, false, leftCtrl, { down (PhysicalKey::rightShift), up (PhysicalKey::rightShift) } },
+        { "Ctrl+Alt+S", PhysicalKey::leftAlt, true, leftCtrl, {} },
+        { "Alt, then Ctrl+S", PhysicalKey::leftAlt, false, leftCtrl, { down (PhysicalKey::leftAlt), up (PhysicalKey::leftAlt) } },
+        { "Ctrl+AltGr+S", PhysicalKey::rightAlt, true, rightCtrl, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        first.events.clear();
+        if (c.ctrlFirst)
+            keyboard.pressCode (c.ctrl);
+        keyboard.press (c.modifier);
+        step();
+        if (! c.ctrlFirst)
+            keyboard.pressCode (c.ctrl);
+        keyboard.pressCode (keyS);
+        step();
+        keyboard.releaseCode (keyS);
+        keyboard.release (c.modifier);
+        step();
+        keyboard.releaseCode (c.ctrl);
+        step();
+        EXPECT_EQ (first.events, c.heard);
+
+        // Alone again, each is the face's key.
+        first.events.clear();
+        keyboard.press (c.modifier);
+        keyboard.release (c.modifier);
+        step();
+        EXPECT_EQ (first.events, (KeyEvents { down (c.modifier), up (c.modifier) }));
+    }
+
+    // Enter is no modifier: Ctrl+Enter is still the face's Enter.
+    first.events.clear();
+    keyboard.pressCode (leftCtrl);
+    keyboard.press (PhysicalKey::enter);
+    keyboard.release (PhysicalKey::enter);
+    keyboard.releaseCode (leftCtrl);
+    step();
+    EXPECT_EQ (first.events, (KeyEvents { down (PhysicalKey::enter), up (PhysicalKey::enter) }));
+}
+
+TEST_F (KeyboardHook, ATapGoesToTheOwnerWhoseWindowHadTheFocusWhenItsKeyWentDown)
+{
+    first.window = 11;
+    second.window = 12;
+    installKeyboardHook (&first, first.handler(), first.inWindow());
+    installKeyboardHook (&second, second.handler(), second.inWindow());
+
+    // Both in one batch, the focus moved between them: each goes where it went down.
+    keyboard.focusWindow = 11;
+    keyboard.press (PhysicalKey::leftShift);
+    keyboard.focusWindow = 12;
+    keyboard.release (PhysicalKey::leftShift);
+    keyboard.press (PhysicalKey::capsLock);
+    keyboard.focusWindow = 11;
+    keyboard.release (PhysicalKey::capsLock);
+    step();
+
+    EXPECT_EQ (first.events, (KeyEvents { { keyNumber (PhysicalKey::leftShift), true }, { keyNumber (PhysicalKey::leftShift), false } }));
+    EXPECT_EQ (second.events, (KeyEvents { { keyNumber (PhysicalKey::capsLock), true }, { keyNumber (PhysicalKey::capsLock), false } }));
 }
 
 TEST_F (KeyboardHook, PhysicalKeysAreDownAsTheKeyboardSays)

@@ -137,7 +137,11 @@ TEST_F (KeyboardHookX11Display, TwoHookKeysHeldTogetherAreEachSeenDownAndUpInThe
                      keys.set (keyCodeOf (second), true);
                      keys.set (keyCodeOf (first), false);
                      keys.set (keyCodeOf (second), false); });
-        expected.insert (expected.end(), { { keyNumber (first), true }, { keyNumber (second), true }, { keyNumber (first), false }, { keyNumber (second), false } });
+        // Left Shift is told as one tap when it comes up; the others as they change.
+        if (first == PhysicalKey::leftShift)
+            expected.insert (expected.end(), { { keyNumber (second), true }, { keyNumber (first), true }, { keyNumber (first), false }, { keyNumber (second), false } });
+        else
+            expected.insert (expected.end(), { { keyNumber (first), true }, { keyNumber (second), true }, { keyNumber (first), false }, { keyNumber (second), false } });
     }
     tapTheLastKey (expected);
 
@@ -228,4 +232,56 @@ TEST_F (KeyboardHookX11Display, InsideAnotherProgramsWindowTheKeysCountWhileThat
     window.removeFromDesktop();
     other.process.kill();
     host.process.kill();
+}
+
+TEST_F (KeyboardHookX11Display, WhereTheFocusFollowsThePointerAKeyGoesToTheWindowItWasInWhenTheKeyWentDown)
+{
+    // A second owner in a window of its own beside the first, and the focus left to the pointer
+    // (as on a display without a window manager before any click).
+    juce::Component other;
+    other.setBounds (450, 50, 300, 200);
+    other.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    other.setVisible (true);
+    KeyEvents first, second;
+    const auto windowOf = [] (juce::Component& c)
+    { return [&c]
+      { return keyboardStateSource().windowOf (c); }; };
+    removeKeyboardHook (this);
+    installed = false;
+    installKeyboardHook (
+        &first, [&first] (int key, bool isDown)
+        { first.emplace_back (key, isDown); },
+        windowOf (window));
+    installKeyboardHook (
+        &second, [&second] (int key, bool isDown)
+        { second.emplace_back (key, isDown); },
+        windowOf (other));
+    // Mapped once it can take the focus.
+    const auto otherId = tulo::test::xWindowId (other);
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return runXTool ({ "xdotool", "windowfocus", "--sync", otherId }); },
+                                        5000));
+    ASSERT_TRUE (runXTool ({ "xdotool", "mousemove", "200", "150" }));
+    ASSERT_TRUE (x11keyboard::giveFocusTo (1)); // PointerRoot
+    tulo::test::pumpFor (200);
+
+    // Each tap is made with the pointer over one window, which then moves over the other, all
+    // before the hook reads anything.
+    const int rightShift = keyNumber (PhysicalKey::rightShift), leftShift = keyNumber (PhysicalKey::leftShift);
+    busyFor (150, [&]
+             {
+                 keys.tap (keyCodeOf (PhysicalKey::rightShift), 20);
+                 runXTool ({ "xdotool", "mousemove", "600", "150" });
+                 keys.tap (keyCodeOf (PhysicalKey::leftShift), 20);
+                 runXTool ({ "xdotool", "mousemove", "200", "150" }); });
+    EXPECT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return first.size() >= 2 && second.size() >= 2; },
+                                        5000));
+    tulo::test::pumpFor (100);
+    EXPECT_EQ (first, (KeyEvents { { rightShift, true }, { rightShift, false } }));
+    EXPECT_EQ (second, (KeyEvents { { leftShift, true }, { leftShift, false } }));
+
+    removeKeyboardHook (&first);
+    removeKeyboardHook (&second);
+    other.removeFromDesktop();
 }

@@ -166,10 +166,10 @@ TEST_F (PhysicalKeysX11Display, TheHookReportsTheServersHookKeysWhileFocused)
     // Twice, so the lock ends as it began.
     for (size_t press = 0; press < 2; ++press)
     {
+        // Caps Lock is told as one tap, once it comes up.
         runXTool ({ "xdotool", "keydown", "Caps_Lock" });
-        EXPECT_TRUE (tulo::test::pumpUntil ([&]
-                                            { return events.size() == 2 * press + 1; },
-                                            2000));
+        tulo::test::pumpFor (100);
+        EXPECT_EQ (events.size(), 2 * press);
         runXTool ({ "xdotool", "keyup", "Caps_Lock" });
         EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                             { return events.size() == 2 * press + 2; },
