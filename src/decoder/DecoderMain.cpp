@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +28,10 @@ int main (int argc, char** argv)
         std::fputs ("tulo-decoder decodes sound files for Tulo Studio, which starts it.\n", stderr);
         return 2;
     }
+
+    // A decoder that a file made fault leaves no core file behind: the refusal says enough.
+    const rlimit noCore { 0, 0 };
+    ::setrlimit (RLIMIT_CORE, &noCore);
 
     // Nothing of the program's but its socket: descriptors it left open by mistake stay out.
     ::close_range (tulo::decoderProtocol::socketDescriptor + 1, ~0U, 0);
