@@ -23,7 +23,7 @@ using namespace tulo::test;
 
 namespace
 {
-constexpr double engineLimit = 600.0;
+constexpr double padLoadSeconds = 600.0;
 
 /** The decoder processes that are children of this process now, as the system lists them. */
 std::vector<pid_t> decoderChildren()
@@ -123,21 +123,21 @@ TEST (DecoderProcess, DecodesEveryKindOfTheReadersRealWorldListUnderItsLimits)
             ADD_FAILURE() << kind.name << ": FFmpeg could not write it here";
             continue;
         }
-        const auto decoded = ffmpegDecode::decodeFile (file, engineLimit);
+        const auto decoded = ffmpegDecode::decodeFile (file, padLoadSeconds);
         ASSERT_TRUE (decoded.ok) << kind.name << ": " << decoded.error;
         EXPECT_EQ (decoded.buffer->getNumSamples(), frames) << kind.name;
         EXPECT_LT (distanceFromEncodedSine (*decoded.buffer, rate), 0.05f) << kind.name;
 
         juce::MemoryBlock bytes;
         ASSERT_TRUE (file.loadFileAsData (bytes));
-        const auto fromMemory = ffmpegDecode::decodeMemory (bytes, engineLimit);
+        const auto fromMemory = ffmpegDecode::decodeMemory (bytes, padLoadSeconds);
         ASSERT_TRUE (fromMemory.ok) << kind.name << ": " << fromMemory.error;
         EXPECT_EQ (fromMemory.buffer->getNumSamples(), frames) << kind.name;
     }
 
     const auto video = media.file ("with-sound.mkv");
     ASSERT_TRUE (writeVideoFile (video, true));
-    const auto sound = ffmpegDecode::decodeFile (video, engineLimit);
+    const auto sound = ffmpegDecode::decodeFile (video, padLoadSeconds);
     ASSERT_TRUE (sound.ok) << sound.error;
     EXPECT_NEAR (sound.buffer->getNumSamples() / sound.sampleRate, 1.0, 0.05);
 }
@@ -261,7 +261,7 @@ TEST (DecoderPoolConcurrency, TwentyLoadsFromEightThreadsGiveEachItsOwnAnswerAnd
             threads.emplace_back ([&]
                                   {
                                       for (int i; (i = next++) < (int) loads.size();)
-                                          results[(size_t) i] = sampleFileDecoder::decode (loads[(size_t) i].file, f.engine.getSampleCache().getFormatManager(), engineLimit); });
+                                          results[(size_t) i] = sampleFileDecoder::decode (loads[(size_t) i].file, f.engine.getSampleCache().getFormatManager(), padLoadSeconds); });
         for (auto& thread : threads)
             thread.join();
 
