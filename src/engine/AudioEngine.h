@@ -331,6 +331,10 @@ public:
     std::uint32_t getActivePadMask() const noexcept { return activePadMask.load (std::memory_order_relaxed); }
 
     MasterCapture& getMasterCapture() noexcept { return masterCapture; }
+    /** Samples of the main bus that its output stage has held at its limit (bent towards a
+        rail, latched or cut), counted over every block since the engine was made: an export
+        reads how far it moved during its render. Any thread. */
+    std::uint64_t getMainOutputHeldSamples() const noexcept { return mainOutputHeldSamples.load (std::memory_order_acquire); }
     /** Any thread: the last rendered block was played by its transport (host, internal or clock). */
     bool wasLastBlockPlaying() const noexcept { return lastBlockPlaying.load(); }
     EffectChainHost& getEffectChainHost() noexcept { return effectChainHost; }
@@ -768,7 +772,8 @@ private:
                            int firstUnreadTrigger) noexcept;
     void handleSequencerTrigger (const SequencerTrigger& trigger, int offset) noexcept;
     void applyMasterStrip (juce::AudioBuffer<float>& mainBus, int numSamples, bool overlayActive, const MixOverlay* overlay) noexcept;
-    void runOutputStages (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& mainBus, int numSamples, bool stageOn) noexcept;
+    /** Returns how many samples of the main bus its stage held at its limit. */
+    int runOutputStages (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& mainBus, int numSamples, bool stageOn) noexcept;
     void updatePadActivityMask() noexcept;
     bool isRecordingWhilePlaying (const TransportState& state) const noexcept;
     bool padHasSound (int pad) const noexcept;
@@ -810,6 +815,7 @@ private:
     std::array<std::atomic<bool>, numPads> padLiveErase {};
     std::atomic<std::uint32_t> activePadMask { 0 };
     std::atomic<float> cpuLoad { 0.0f };
+    std::atomic<std::uint64_t> mainOutputHeldSamples { 0 };
     std::atomic<std::uint64_t> droppedPadCommands { 0 };
     std::atomic<std::uint64_t> droppedMidiIntents { 0 };
 

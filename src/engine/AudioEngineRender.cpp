@@ -253,7 +253,9 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
     // 25.–27. Output stages.
     const auto stageOn = is12BitOutputStageActive();
     const auto invert = stageOn && isOutputMixPhaseInvertEnabled();
-    runOutputStages (buffer, mainBus, n, stageOn);
+    const auto heldAtLimit = runOutputStages (buffer, mainBus, n, stageOn);
+    if (heldAtLimit > 0)
+        mainOutputHeldSamples.fetch_add (static_cast<std::uint64_t> (heldAtLimit), std::memory_order_acq_rel);
 
     // 28. Meters and fader.
     const auto fader = getMasterFaderGain();
@@ -265,7 +267,7 @@ void AudioEngine::renderOneBlock (juce::AudioBuffer<float>& buffer, const juce::
         (*meterBank)[(size_t) meterTaps::masterPostFader].update (mainBus, n);
 
     // 29. Master capture.
-    masterCapture.write (mainBus, n, state.playing, invert);
+    masterCapture.write (mainBus, n, state.playing, invert, heldAtLimit);
 
     // 30. The click joins the output after the capture.
     if (clickAside)
@@ -586,7 +588,7 @@ void AudioEngine::applyMasterStrip (juce::AudioBuffer<float>& mainBus, int n, bo
     masterStrip.process (mainBus, n, getMixerStripOrder());
 }
 
-void AudioEngine::runOutputStages (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& mainBus, int n, bool stageOn) noexcept
+int AudioEngine::runOutputStages (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& mainBus, int n, bool stageOn) noexcept
 {
     OutputBusState::Switches switches;
     switches.saturation = isOutputSaturationEnabled();
@@ -595,8 +597,7 @@ void AudioEngine::runOutputStages (juce::AudioBuffer<float>& buffer, juce::Audio
     switches.presenceDip = isOutputPresenceDipEnabled();
 
     // 25. The main bus.
-    if (stageOn)
-        (*outputStages)[0].process (mainBus, switches);
+    const auto held = stageOn ? (*outputStages)[0].process (mainBus, switches) : 0;
 
     // 26. Which buses count as active: written this block, or within their hold.
     const auto written = voiceHost->getUsedOutputChannels();
@@ -619,9 +620,9 @@ void AudioEngine::runOutputStages (juce::AudioBuffer<float>& buffer, juce::Audio
     }
     activeBusMask.store (active, std::memory_order_relaxed);
 
-    // 27. The other buses.
+    // 27. The other buses (no export takes them).
     if (! stageOn || buffer.getNumChannels() <= 3)
-        return;
+        return held;
     for (int bus = 1; bus < numOutputBuses; ++bus)
     {
         if ((active & (1u << bus)) == 0 || 2 * bus + 1 >= buffer.getNumChannels())
@@ -629,6 +630,7 @@ void AudioEngine::runOutputStages (juce::AudioBuffer<float>& buffer, juce::Audio
         auto pair = channelView (buffer, 2 * bus, 2, n);
         (*outputStages)[(size_t) bus].process (pair, switches);
     }
+    return held;
 }
 
 void AudioEngine::feedFileSampling (int numSamples) noexcept

@@ -1,5 +1,7 @@
 #include "engine/MasterCapture.h"
 
+#include "engine/output/FullScale.h"
+
 namespace tulo
 {
 void MasterCapture::allocate()
@@ -14,6 +16,7 @@ void MasterCapture::arm() noexcept
         fifo->reset();
     capturedFrames.store (0, std::memory_order_relaxed);
     droppedFrames.store (0, std::memory_order_relaxed);
+    limitedSamples.store (0, std::memory_order_relaxed);
     aborted.store (false, std::memory_order_relaxed);
     state.store (armed, std::memory_order_release);
 }
@@ -32,7 +35,7 @@ void MasterCapture::abort() noexcept
     }
 }
 
-void MasterCapture::write (const juce::AudioBuffer<float>& mainBus, int numSamples, bool playing, bool invert) noexcept
+void MasterCapture::write (const juce::AudioBuffer<float>& mainBus, int numSamples, bool playing, bool invert, int heldSamples) noexcept
 {
     auto current = state.load (std::memory_order_acquire);
     if (current == armed && playing)
@@ -69,6 +72,10 @@ void MasterCapture::write (const juce::AudioBuffer<float>& mainBus, int numSampl
             channels[c] = mainBus.getReadPointer (juce::jmin (c, sources - 1));
 
     const auto written = fifo->write (channels, 2, n, invert ? -1.0f : 1.0f);
+    // Counted before the frames are, so that a reader who has seen them sees their count too.
+    if (written > 0)
+        if (const auto limited = juce::jmax (0, heldSamples) + countAtFullScale (mainBus, 0, written); limited > 0)
+            limitedSamples.fetch_add (limited, std::memory_order_acq_rel);
     capturedFrames.fetch_add (written, std::memory_order_acq_rel);
 }
 

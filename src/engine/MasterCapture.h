@@ -55,12 +55,17 @@ public:
     }
     std::int64_t getCapturedFrames() const noexcept { return capturedFrames.load (std::memory_order_acquire); }
     std::int64_t getDroppedFrames() const noexcept { return droppedFrames.load (std::memory_order_acquire); }
+    /** Samples of the blocks that went into the ring which clipped on their way out: held at
+        the output stage's limit, or at full scale as the ring got them. */
+    std::int64_t getLimitedSamples() const noexcept { return limitedSamples.load (std::memory_order_acquire); }
     bool wasAborted() const noexcept { return aborted.load (std::memory_order_acquire); }
 
     /** Audio thread: armed starts running when the transport plays; running writes the block
         (negated when `invert`) or, without room for all of it, counts it dropped; running
-        with the transport stopped finishes. */
-    void write (const juce::AudioBuffer<float>& mainBus, int numSamples, bool playing, bool invert) noexcept;
+        with the transport stopped finishes. `heldSamples` are the block's samples that the
+        output stage held at its limit; with the block's samples at full scale they count as
+        limited once the block is in the ring. */
+    void write (const juce::AudioBuffer<float>& mainBus, int numSamples, bool playing, bool invert, int heldSamples = 0) noexcept;
 
     /** Consumer: moves up to the destination's length of waiting frames into it (its first
         two channels; a mono destination gets the left side); returns how many. */
@@ -73,6 +78,7 @@ private:
     std::atomic<std::int32_t> state { idle };
     std::atomic<std::int64_t> capturedFrames { 0 };
     std::atomic<std::int64_t> droppedFrames { 0 };
+    std::atomic<std::int64_t> limitedSamples { 0 };
     std::atomic<bool> aborted { false };
 
     JUCE_DECLARE_NON_COPYABLE (MasterCapture)

@@ -67,13 +67,49 @@ TEST (MasterCapture, WritingARunningCaptureNeitherAllocatesNorLocks)
     capture.allocate();
     capture.arm();
     juce::AudioBuffer<float> bus (2, 256);
-    fillRamp (bus, 0);
+    fillRamp (bus, 0); // every sample but the first pair beyond full scale: each one counted
 
     const tulo::test::AllocationCounter counter;
     for (int i = 0; i < 100; ++i)
-        capture.write (bus, 256, true, false);
+        capture.write (bus, 256, true, false, 7);
     EXPECT_EQ (counter.allocations(), 0u);
     EXPECT_EQ (capture.getCapturedFrames(), 100 * 256);
+    EXPECT_EQ (capture.getLimitedSamples(), 100 * (7 + 2 * 255));
+}
+
+// What clipped on its way out counts for the blocks the file gets, and only for those: not
+// while armed, not for a dropped block, and from nothing again at the next arm.
+TEST (MasterCapture, CountsTheClippedSamplesOfTheBlocksItKeeps)
+{
+    MasterCapture capture;
+    capture.allocate();
+    capture.arm();
+
+    juce::AudioBuffer<float> bus (2, 4);
+    const float left[] { 0.5f, 1.0f, 0.99999994f, -0.25f };
+    const float right[] { -1.0f, -0.99999994f, 2.0f, 0.0f };
+    bus.copyFrom (0, 0, left, 4);
+    bus.copyFrom (1, 0, right, 4);
+
+    capture.write (bus, 4, false, false, 5); // armed, the beat not playing yet
+    EXPECT_EQ (capture.getLimitedSamples(), 0);
+    capture.write (bus, 4, true, true, 5); // polarity flipped: the same magnitudes
+    EXPECT_EQ (capture.getLimitedSamples(), 5 + 3);
+    juce::AudioBuffer<float> quiet (2, 4);
+    quiet.clear();
+    capture.write (quiet, 4, true, false, 0);
+    EXPECT_EQ (capture.getLimitedSamples(), 5 + 3);
+
+    juce::AudioBuffer<float> big (2, MasterCapture::capacityFrames);
+    big.clear();
+    capture.write (big, big.getNumSamples(), true, false, 9); // no room: dropped
+    EXPECT_EQ (capture.getDroppedFrames(), big.getNumSamples());
+    EXPECT_EQ (capture.getLimitedSamples(), 5 + 3);
+
+    capture.write (bus, 4, false, false, 0);
+    ASSERT_EQ (capture.getState(), MasterCapture::finished);
+    capture.arm();
+    EXPECT_EQ (capture.getLimitedSamples(), 0);
 }
 
 TEST (MasterCaptureConcurrency, WriterSeesEveryFrameInOrderWhileTheRenderWrites)

@@ -1,5 +1,7 @@
 #include "processor/ProcessorTestSupport.h"
 
+#include "engine/AudioEngine.h"
+
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -59,5 +61,49 @@ TEST (PluginProcessorAllocation, ProcessBlockAllocatesNothingAt64Channels)
         EXPECT_GT (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 0.01f);
         f.p().setPlayHead (nullptr);
     }
+}
+// A mix hot enough for the output stage to hold it at its limit, into a capture that counts
+// what clipped: the counting is part of every block and takes nothing from the heap.
+TEST (PluginProcessorAllocation, AClippingMixIntoARunningCaptureAllocatesNothing)
+{
+    ProcessorFixture f;
+    for (int pad = 0; pad < 4; ++pad)
+        f.loadFlatSample (pad, 0.9f);
+    f.p().prepareToPlay (48000.0, 256);
+    auto& engine = f.p().getAudioEngine();
+    ASSERT_TRUE (engine.is12BitOutputStageActive());
+    auto& capture = engine.getMasterCapture();
+    capture.allocate();
+    capture.arm();
+    engine.getInternalTransport().playing.store (true);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+    const auto strike = [&midi]
+    {
+        midi.clear();
+        for (int note = 36; note < 40; ++note)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+    };
+    strike();
+    f.p().processBlock (buffer, midi); // the first block may settle lazily made state
+    const auto heldBefore = engine.getMainOutputHeldSamples();
+
+    std::size_t allocations = 0;
+    for (int block = 0; block < 20; ++block)
+    {
+        strike();
+        buffer.clear();
+        const AllocationCounter counter;
+        f.p().processBlock (buffer, midi);
+        allocations += counter.allocations();
+    }
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (capture.getState(), tulo::MasterCapture::running);
+    EXPECT_GT (engine.getMainOutputHeldSamples(), heldBefore);
+    EXPECT_GT (capture.getLimitedSamples(), 0);
+    engine.getInternalTransport().playing.store (false);
+    capture.finish();
 }
 } // namespace

@@ -44,8 +44,9 @@ void AnalogStageModel::resetChannel (StageChannel& channel) const noexcept
     channel.inverted = false;
 }
 
-float AnalogStageModel::stage (StageChannel& ch, float v, float stepLimit, bool saturation, bool slew, float noiseGain) const noexcept
+float AnalogStageModel::stage (StageChannel& ch, float v, float stepLimit, bool saturation, bool slew, float noiseGain, bool& held) const noexcept
 {
+    held = false;
     if (phaseInversionOn)
     {
         const auto threshold = inversionOffset - rail;
@@ -58,6 +59,7 @@ float AnalogStageModel::stage (StageChannel& ch, float v, float stepLimit, bool 
         {
             const auto latched = juce::jmin (clipLimit, rail);
             ch.previous = latched;
+            held = true;
             return latched;
         }
     }
@@ -82,12 +84,14 @@ float AnalogStageModel::stage (StageChannel& ch, float v, float stepLimit, bool 
     {
         const auto top = rail - headroom - kneeOffset;
         const auto bottom = -(rail - headroom);
+        held = d > top || d < bottom;
         if (d > top)
             d = top + 1.0f - std::exp (-(d - top));
         else if (d < bottom)
             d = bottom - (1.0f - std::exp (d - bottom));
     }
 
+    held = held || d > clipLimit || d < -clipLimit;
     d = juce::jlimit (-clipLimit, clipLimit, d);
     auto out = juce::jlimit (-clipLimit, clipLimit, d - e);
 
@@ -106,25 +110,29 @@ float AnalogStageModel::stage (StageChannel& ch, float v, float stepLimit, bool 
 
 float AnalogStageModel::processSample (StageChannel& channel, float x, float stepLimit, float drive) const noexcept
 {
-    return stage (channel, x, stepLimit, saturationOn, slewOn, drive * noiseLevel);
+    bool held = false;
+    return stage (channel, x, stepLimit, saturationOn, slewOn, drive * noiseLevel, held);
 }
 
-void AnalogStageModel::processBusSample (StageChannel& ch, float& sample, bool saturation, bool slew) noexcept
+bool AnalogStageModel::processBusSample (StageChannel& ch, float& sample, bool saturation, bool slew) noexcept
 {
     const auto v = 8.0f * sample;
     if (! std::isfinite (v))
     {
         resetChannel (ch);
         sample = 0.0f;
-        return;
+        return false;
     }
-    sample = stage (ch, v, maxStep, saturation, slew, noiseLevel) * 0.125f;
+    bool held = false;
+    sample = stage (ch, v, maxStep, saturation, slew, noiseLevel, held) * 0.125f;
+    return held;
 }
 
-void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool saturation, bool slew) noexcept
+int AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool saturation, bool slew) noexcept
 {
     const auto numChannels = juce::jmin (2, buffer.getNumChannels());
     const auto n = buffer.getNumSamples();
+    int heldCount = 0;
 
     if (numChannels == 2 && n > 0 && ! phaseInversionOn && ! droopOn && ! noiseOn)
     {
@@ -159,8 +167,8 @@ void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool satura
             {
                 first.previous = previous[0];
                 second.previous = previous[1];
-                processBusSample (first, left[i], saturation, slew);
-                processBusSample (second, right[i], saturation, slew);
+                heldCount += processBusSample (first, left[i], saturation, slew) ? 1 : 0;
+                heldCount += processBusSample (second, right[i], saturation, slew) ? 1 : 0;
                 previous = Four { first.previous, second.previous, 0.0f, 0.0f };
                 continue;
             }
@@ -174,18 +182,21 @@ void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool satura
             previous = v;
 
             auto d = v + 0.0f;
-            if (saturation)
-            {
-                const auto beyond = (d > top) | (d < bottom);
-                if (__builtin_expect ((beyond[0] | beyond[1]) != 0, 0))
-                    for (int lane = 0; lane < 2; ++lane)
-                    {
-                        if (d[lane] > top)
-                            d[lane] = top + 1.0f - std::exp (-(d[lane] - top));
-                        else if (d[lane] < bottom)
-                            d[lane] = bottom - (1.0f - std::exp (d[lane] - bottom));
-                    }
-            }
+            // Beyond a knee is also where the hard limit lies (far beyond it on a bus), so
+            // the common sample pays for no more than these two comparisons.
+            const auto beyond = (d > top) | (d < bottom);
+            if (__builtin_expect ((beyond[0] | beyond[1]) != 0, 0))
+                for (int lane = 0; lane < 2; ++lane)
+                {
+                    const auto bent = saturation && (d[lane] > top || d[lane] < bottom);
+                    heldCount += bent || d[lane] > limit || d[lane] < -limit ? 1 : 0;
+                    if (! saturation)
+                        continue;
+                    if (d[lane] > top)
+                        d[lane] = top + 1.0f - std::exp (-(d[lane] - top));
+                    else if (d[lane] < bottom)
+                        d[lane] = bottom - (1.0f - std::exp (d[lane] - bottom));
+                }
             d = d < lowest ? lowest : d;
             d = highest < d ? highest : d;
             auto out = d - 0.0f;
@@ -198,7 +209,7 @@ void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool satura
         first.previous = previous[0];
         second.previous = previous[1];
 #else
-        auto bare = [=] (float& previous, float v) noexcept
+        auto bare = [=, &heldCount] (float& previous, float v) noexcept
         {
             if (slew)
                 v = previous + juce::jlimit (-stepLimit, stepLimit, v - previous);
@@ -206,6 +217,7 @@ void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool satura
 
             const auto e = 0.0f;
             auto d = v + e;
+            heldCount += (saturation && (d > top || d < bottom)) || d > limit || d < -limit ? 1 : 0;
             if (saturation)
             {
                 if (d > top)
@@ -230,8 +242,8 @@ void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool satura
             }
             first.previous = previousLeft;
             second.previous = previousRight;
-            processBusSample (first, left[i], saturation, slew);
-            processBusSample (second, right[i], saturation, slew);
+            heldCount += processBusSample (first, left[i], saturation, slew) ? 1 : 0;
+            heldCount += processBusSample (second, right[i], saturation, slew) ? 1 : 0;
             previousLeft = first.previous;
             previousRight = second.previous;
         }
@@ -239,7 +251,7 @@ void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool satura
         second.previous = previousRight;
 #endif
         first.inverted = second.inverted = false;
-        return;
+        return heldCount;
     }
 
     for (int c = 0; c < numChannels; ++c)
@@ -247,7 +259,8 @@ void AnalogStageModel::processBus (juce::AudioBuffer<float>& buffer, bool satura
         auto& ch = channels[(size_t) c];
         auto* samples = buffer.getWritePointer (c);
         for (int i = 0; i < n; ++i)
-            processBusSample (ch, samples[i], saturation, slew);
+            heldCount += processBusSample (ch, samples[i], saturation, slew) ? 1 : 0;
     }
+    return heldCount;
 }
 } // namespace tulo

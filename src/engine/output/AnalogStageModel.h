@@ -57,14 +57,17 @@ struct AnalogStageModel
     void resetChannel (StageChannel& channel) const noexcept;
 
     /** Runs the first two channels of the buffer through the stage in place (×8 in, ×0.125
-        out); a non-finite sample gives 0 and resets its channel. */
-    void processBus (juce::AudioBuffer<float>& buffer, bool saturation, bool slew) noexcept;
+        out); a non-finite sample gives 0 and resets its channel. Returns how many samples the
+        stage held at its limit: bent by the saturation's knee towards a rail, latched at the
+        rail by the phase inversion, or cut at the hard limit. */
+    int processBus (juce::AudioBuffer<float>& buffer, bool saturation, bool slew) noexcept;
 
     /** One sample in model units, without scaling or guard; the noise is scaled by `drive`. */
     float processSample (StageChannel& channel, float x, float stepLimit, float drive) const noexcept;
 
 private:
-    void processBusSample (StageChannel& channel, float& sample, bool saturation, bool slew) noexcept;
-    float stage (StageChannel& channel, float v, float stepLimit, bool saturation, bool slew, float noiseGain) const noexcept;
+    /** One bus sample; true when the stage held it at its limit. */
+    bool processBusSample (StageChannel& channel, float& sample, bool saturation, bool slew) noexcept;
+    float stage (StageChannel& channel, float v, float stepLimit, bool saturation, bool slew, float noiseGain, bool& held) const noexcept;
 };
 } // namespace tulo

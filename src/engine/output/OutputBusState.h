@@ -41,16 +41,18 @@ struct OutputBusState
         presenceDip.reset();
     }
 
-    /** Runs the bus's two channels (a buffer of exactly those channels) through the stage. */
-    void process (juce::AudioBuffer<float>& busChannels, const Switches& switches) noexcept
+    /** Runs the bus's two channels (a buffer of exactly those channels) through the stage;
+        returns how many samples the analogue stage held at its limit. */
+    int process (juce::AudioBuffer<float>& busChannels, const Switches& switches) noexcept
     {
-        model.processBus (busChannels, switches.saturation, switches.slew);
+        const auto held = model.processBus (busChannels, switches.saturation, switches.slew);
         if (switches.lowMidVoicing && switches.presenceDip)
             VoicingFilterPair::processInSeries (lowMidVoicing, presenceDip, busChannels);
         else if (switches.lowMidVoicing)
             lowMidVoicing.process (busChannels);
         else if (switches.presenceDip)
             presenceDip.process (busChannels);
+        return held;
     }
 
     AnalogStageModel model;

@@ -110,7 +110,7 @@ void CaptureSession::run()
 
     if (auto opened = writer.open (settings.file, settings.outputRate, settings.bitDepth); ! opened.ok)
     {
-        deliver ({ false, opened.message, {}, {}, 0, false });
+        deliver ({ false, opened.message, {}, {}, 0, 0, false });
         return;
     }
 
@@ -174,6 +174,7 @@ void CaptureSession::run()
         else
         {
             result.clippedSamples = writer.getClippedSamples();
+            result.limitedSamples = ring.getLimitedSamples();
             const auto committed = writer.commit();
             result.ok = committed.ok;
             result.message = committed.message;

@@ -23,6 +23,7 @@ struct CaptureResult
     juce::File file; // the target, once a commit was attempted
     juce::StringArray notes;
     std::int64_t clippedSamples = 0;
+    std::int64_t limitedSamples = 0; // as `ExportOutcome` counts them
     bool cancelled = false;
 };
 

@@ -1,5 +1,6 @@
 #include "project/document/ExportJob.h"
 
+#include "engine/output/FullScale.h"
 #include "project/document/ExportWavWriter.h"
 #include "project/document/StemsArchive.h"
 
@@ -52,6 +53,7 @@ ExportOutcome ProjectDocument::ExportJob::writeRenderedBuffer()
     {
         writer.write (*rendered, 0, rendered->getNumSamples());
         outcome.clippedSamples = writer.getClippedSamples();
+        outcome.limitedSamples = countAtFullScale (*rendered, 0, rendered->getNumSamples());
         const auto committed = writer.commit();
         outcome.ok = committed.ok;
         outcome.message = committed.message;
@@ -77,6 +79,7 @@ ExportOutcome ProjectDocument::ExportJob::runExportBody (const std::function<boo
         outcome.files = render.files;
         outcome.notes = render.notes;
         outcome.clippedSamples = render.clippedSamples;
+        outcome.limitedSamples = render.limitedSamples;
         outcome.cancelled = render.cancelled;
     }
     outcome.title = title;

@@ -4,6 +4,7 @@
 #include "engine/IStemSink.h"
 #include "engine/convert/HoldConverterClock.h"
 #include "engine/convert/SampleRateConverter.h"
+#include "engine/output/FullScale.h"
 #include "engine/sequencer/SequencerScheduler.h"
 #include "midi/MidiInputDrain.h"
 #include "processor/PluginProcessor.h"
@@ -154,7 +155,10 @@ namespace
         juce::AudioBuffer<float> converted;
         std::int64_t producedFrames = 0;
         std::int64_t writtenFrames = 0;
+        std::int64_t limitedSamples = 0; // at full scale as the engine gave them
         int writeBehindSlot = -1;
+
+        bool takesMainOutput() const noexcept { return pad < 0 && group < 1; }
     };
 
     /** Renders until no pad voice sounds, at most 16 blocks. */
@@ -329,6 +333,7 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
     auto cancelled = false;
     auto writeFailed = false;
     std::int64_t end = -1;
+    std::uint64_t heldSamples = 0;
 
     {
         const EngineWindDown windDown (processor, drainBlock);
@@ -351,6 +356,9 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
 
             std::int64_t rendered = 0, tail = 0, silent = 0;
             auto phase = Phase::main;
+            // What the output stage holds at its limit before the master fader does not
+            // reach the files as such: the engine counts it.
+            const auto heldBefore = engine.getMainOutputHeldSamples();
 
             auto testSilence = [&] (int first, int count)
             {
@@ -435,6 +443,8 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
                         source = &stems.group (stem->group);
 
                     auto frames = converting ? n : B;
+                    // Before the converter, which can round a flattened top under full scale.
+                    stem->limitedSamples += countAtFullScale (*source, 0, frames);
                     if (stem->converter != nullptr && ! convertBeside)
                     {
                         stem->converter->process (*source, n, stem->converted, B, 3u);
@@ -470,6 +480,7 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
                 if (writeFailed || allDone)
                     break;
             }
+            heldSamples = engine.getMainOutputHeldSamples() - heldBefore;
         }
     }
 
@@ -512,6 +523,7 @@ RenderOutcome renderProjectOffline (PluginProcessor& processor,
     {
         auto& stem = *writers[i];
         outcome.clippedSamples += stem.writer.getClippedSamples();
+        outcome.limitedSamples += stem.limitedSamples + (stem.takesMainOutput() ? static_cast<std::int64_t> (heldSamples) : 0);
         if (auto committed = stem.writer.commit(); ! committed.ok)
         {
             for (const auto& file : outcome.files)

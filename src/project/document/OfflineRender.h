@@ -40,7 +40,8 @@ struct RenderOutcome
     juce::String message;
     juce::Array<juce::File> files;
     juce::StringArray notes;
-    std::int64_t clippedSamples = 0;
+    std::int64_t clippedSamples = 0; // clamped by the writers to the files' integer range
+    std::int64_t limitedSamples = 0; // clipped before the writers saw them (`ExportOutcome`)
     std::int64_t lengthFrames = 0; // output frames in every file
     bool cancelled = false;
 };

@@ -63,6 +63,7 @@ void ProjectDocument::captureFinished (CaptureResult result)
     if (result.file.getFullPathName().isNotEmpty())
         outcome.files.add (result.file);
     outcome.clippedSamples = result.clippedSamples;
+    outcome.limitedSamples = result.limitedSamples;
     outcome.notes = result.notes;
     outcome.cancelled = result.cancelled;
     announceExportFinished (std::move (outcome));

@@ -310,7 +310,7 @@ void ProjectDocument::deliverExportOutcome (const ExportOutcome& delivered)
 
 void ProjectDocument::announceExportFinished (ExportOutcome outcome)
 {
-    if (outcome.ok && outcome.clippedSamples > 0)
+    if (outcome.ok && (outcome.clippedSamples > 0 || outcome.limitedSamples > 0))
         outcome.notes.add ("Clipped!");
     callListeners ([&outcome] (Listener& l)
                    { l.exportFinished (outcome); });

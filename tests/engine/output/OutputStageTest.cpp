@@ -52,6 +52,43 @@ TEST (OutputStage, SaturatesOnlyMixesHotterThanFullScale)
     }
 }
 
+// The stage holds a sample at its limit where its knee bends it towards a rail: from 13.15
+// units (1.644 of full scale) up and from −13.5 (−1.6875) down; hotter than full scale but
+// short of the knee it passes unchanged and holds nothing. Both of its paths count alike:
+// the stereo one, and the one a sample at a time (noise on, or one channel).
+TEST (OutputStage, CountsTheSamplesItHoldsAtItsLimit)
+{
+    struct Case
+    {
+        float left, right;
+        bool saturation, phaseInversion;
+        int heldPerFrame;
+    };
+    for (const auto& c : { Case { 1.0f, -1.0f, true, false, 0 }, Case { 1.64f, -1.68f, true, false, 0 },
+                           Case { 1.65f, -1.5f, true, false, 1 }, Case { 1.5f, -1.69f, true, false, 1 },
+                           Case { 2.0f, -2.0f, true, false, 2 }, Case { 4.0f, -8.0f, false, false, 0 },
+                           Case { -1.5f, 0.5f, true, true, 1 } }) // latched at the rail
+        for (const auto samplewise : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << c.left << " / " << c.right << (samplewise ? ", sample by sample" : ""));
+            OutputBusState bus;
+            bus.model.phaseInversionOn = c.phaseInversion;
+            bus.model.noiseOn = samplewise;
+            bus.prepare (rate);
+            auto buffer = constant (c.left, c.right, 64);
+            EXPECT_EQ (bus.model.processBus (buffer, c.saturation, true), 64 * c.heldPerFrame);
+        }
+
+    // The whole stage says what its analogue part held, whatever the filters after it do.
+    OutputBusState bus;
+    bus.prepare (rate);
+    auto hot = constant (2.0f, 0.5f, 100);
+    EXPECT_EQ (bus.process (hot, {}), 100);
+    auto mono = constant (2.0f, 0.0f, 10);
+    mono.setSize (1, 10, true);
+    EXPECT_EQ (bus.model.processBus (mono, true, true), 10);
+}
+
 TEST (OutputStage, ANonFiniteSampleGivesSilenceAndRestartsOnlyItsChannel)
 {
     OutputBusState bus;
