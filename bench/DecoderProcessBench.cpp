@@ -7,6 +7,7 @@
 #include "sampleproc/DecoderPool.h"
 #include "sampleproc/FfmpegDecode.h"
 #include "sampleproc/FfmpegInput.h"
+#include "sampleproc/FileTypes.h"
 #include "sampleproc/MediaFixtures.h"
 
 #include <juce_events/juce_events.h>
@@ -134,6 +135,13 @@ struct ShortM4as
 
 void libraryScanOf500M4asInTheDecoderBesideInProcess (benchmark::State& state)
 {
+    // The library takes an .m4a for a video (its sound is no sample of the library), so a
+    // folder scan counts each as skipped and decodes none.
+    if (tulo::fileTypes::isVideoFile ("hit.m4a"))
+    {
+        state.SkipWithError ("the library's folder scan skips .m4a files (the video list holds m4a)");
+        return;
+    }
     const juce::ScopedJuceInitialiser_GUI framework;
     const ShortM4as source;
     if (! source.made)
