@@ -1,3 +1,4 @@
+#include "EditorFacePoints.h"
 #include "processor/TemporaryHome.h"
 #include "project/format/ContainerReader.h"
 #include "sampleproc/MediaFixtures.h"
@@ -31,19 +32,10 @@ using tulo::test::TemporaryHome;
 
 constexpr double hostRate = 48000.0;
 constexpr int blockSize = 256;
-constexpr int editorWidth = 894;
-constexpr int editorHeight = 671;
+using tulo::test::editorFace::editorHeight;
+using tulo::test::editorFace::editorWidth;
+using tulo::test::editorFace::facePoint;
 constexpr double toneFrequency = 440.0; // the encoded sine's
-
-/** Where a point of the face's design (1117 x 839 units) lies in an editor of the opening size. */
-juce::Point<int> facePoint (float designX, float designY)
-{
-    const auto column = 188.01805f * editorHeight / 839.0f;
-    const auto scale = std::min (editorHeight / 839.0f, (editorWidth - column - 12.0f) / 1117.4f);
-    const auto faceX = (editorWidth - column - 12.0f - scale * 1117.4f) / 2.0f + column + 12.0f;
-    const auto faceY = (editorHeight - scale * 839.0f) / 2.0f;
-    return { juce::roundToInt (faceX + designX * scale), juce::roundToInt (faceY + designY * scale) };
-}
 
 /** The middle of the third pad of the row at the foot of the face. */
 juce::Point<int> thirdPad() { return facePoint (325.0f, 745.0f); }

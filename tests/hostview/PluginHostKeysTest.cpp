@@ -1,3 +1,4 @@
+#include "EditorFacePoints.h"
 #include "processor/TemporaryHome.h"
 #include "project/format/ContainerReader.h"
 #include "state/Identifiers.h"
@@ -27,19 +28,9 @@ namespace
 using tulo::test::runXTool;
 using tulo::test::TemporaryHome;
 
-constexpr int editorWidth = 894;
-constexpr int editorHeight = 671;
-
-/** Where a point of the face's design (1117 x 839 units) lies in an editor of the opening size,
-    the face scaled into what the launcher column leaves. */
-juce::Point<int> facePoint (float designX, float designY)
-{
-    const auto column = 188.01805f * editorHeight / 839.0f;
-    const auto scale = std::min (editorHeight / 839.0f, (editorWidth - column - 12.0f) / 1117.4f);
-    const auto faceX = (editorWidth - column - 12.0f - scale * 1117.4f) / 2.0f + column + 12.0f;
-    const auto faceY = (editorHeight - scale * 839.0f) / 2.0f;
-    return { juce::roundToInt (faceX + designX * scale), juce::roundToInt (faceY + designY * scale) };
-}
+using tulo::test::editorFace::editorHeight;
+using tulo::test::editorFace::editorWidth;
+using tulo::test::editorFace::facePoint;
 
 /** The bank button, left of the pads at the foot of the face. */
 juce::Point<int> bankButton() { return facePoint (53.0f, 735.0f); }
