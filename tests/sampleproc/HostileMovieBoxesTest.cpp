@@ -23,8 +23,9 @@ namespace
 constexpr long long maxTreeGrowthBytes = 200ll << 20;
 double refusalSeconds() { return decoderSandbox::sanitizedBuild() ? 12.0 : 3.0; }
 
-/** A kilobyte of boxes that makes FFmpeg build a sample index of hundreds of megabytes to
-    gigabytes while it opens the file, from boxes it reads wherever it meets them. */
+/** Boxes of a kilobyte (the edit lists' a few hundred) around a real track, that make FFmpeg
+    build a sample index of 560 MB to 1.3 GB while it opens the file, from boxes it reads
+    wherever it meets them. */
 struct MovieCase
 {
     const char* file;
