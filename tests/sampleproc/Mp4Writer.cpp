@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 namespace tulo::test
 {
@@ -91,9 +92,9 @@ namespace
 
     /** An edit list of `count` edits, each playing the whole track after its priming, after a
         delay when asked. */
-    void editList (BoxBytes& box, const AacTrack& track, int count, bool delayFirst)
+    void editList (BoxBytes& box, const AacTrack& track, int count, bool delayFirst, int version = 0)
     {
-        const auto list = box.openFull ("elst");
+        const auto list = box.openFull ("elst", version);
         box.u32 ((std::uint32_t) (count + (delayFirst ? 1 : 0)));
         if (delayFirst)
         {
@@ -108,6 +109,26 @@ namespace
             box.u32 (0x00010000);
         }
         box.close (list);
+    }
+
+    /** `stts`, `stsc` and `stsz` of `samples` samples of one size, all in one chunk. */
+    void claimingTables (BoxBytes& box, std::int64_t samples, std::uint32_t sampleSize)
+    {
+        const auto times = box.openFull ("stts");
+        box.u32 (1);
+        box.u32 ((std::uint32_t) samples);
+        box.u32 (AacTrack::framesPerPacket);
+        box.close (times);
+        const auto chunks = box.openFull ("stsc");
+        box.u32 (1);
+        box.u32 (1);
+        box.u32 ((std::uint32_t) samples);
+        box.u32 (1);
+        box.close (chunks);
+        const auto sizes = box.openFull ("stsz");
+        box.u32 (sampleSize);
+        box.u32 ((std::uint32_t) samples);
+        box.close (sizes);
     }
 
     void sampleDescription (BoxBytes& box, const AacTrack& track, const Mp4Layout& layout)
@@ -149,15 +170,8 @@ namespace
         box.close (descriptions);
     }
 
-    /** The track's boxes; `chunkOffsetAt` gets where the chunk offset is to be written. */
-    void trackBox (BoxBytes& box, const AacTrack& track, const Mp4Layout& layout, size_t& chunkOffsetAt)
+    void trackHeader (BoxBytes& box, std::uint64_t mediaDuration)
     {
-        const auto fragmented = layout.fragmentSamples > 0;
-        const auto samples = fragmented ? 0 : layout.claimedSamples > 0 ? layout.claimedSamples
-                                                                        : (std::int64_t) track.packets.size();
-        const auto mediaDuration = (std::uint64_t) samples * AacTrack::framesPerPacket;
-
-        const auto trak = box.open ("trak");
         const auto header = box.openFull ("tkhd", 0, 7);
         box.u32 (0);
         box.u32 (0);
@@ -173,14 +187,48 @@ namespace
         box.u32 (0);
         box.u32 (0);
         box.close (header);
+    }
 
-        if (layout.edits > 0)
+    void sampleTables (BoxBytes& box, const AacTrack& track, std::int64_t samples, bool constantSize)
+    {
+        const auto times = box.openFull ("stts");
+        box.u32 (samples > 0 ? 1 : 0);
+        if (samples > 0)
         {
-            const auto edits = box.open ("edts");
-            editList (box, track, layout.edits, layout.delayFirst);
-            box.close (edits);
+            box.u32 ((std::uint32_t) samples);
+            box.u32 (AacTrack::framesPerPacket);
         }
+        box.close (times);
+        const auto chunks = box.openFull ("stsc");
+        box.u32 (samples > 0 ? 1 : 0);
+        if (samples > 0)
+        {
+            box.u32 (1);
+            box.u32 ((std::uint32_t) samples);
+            box.u32 (1);
+        }
+        box.close (chunks);
+        const auto sizes = box.openFull ("stsz");
+        if (constantSize)
+        {
+            box.u32 ((std::uint32_t) track.packets.front().getSize());
+            box.u32 ((std::uint32_t) samples);
+        }
+        else
+        {
+            box.u32 (0);
+            box.u32 ((std::uint32_t) samples);
+            for (std::int64_t i = 0; i < samples; ++i)
+                box.u32 ((std::uint32_t) track.packets[(size_t) i].getSize());
+        }
+        box.close (sizes);
+    }
 
+    void mediaBox (BoxBytes& box, const AacTrack& track, const Mp4Layout& layout, std::int64_t samples, std::uint64_t mediaDuration,
+                   size_t& chunkOffsetAt)
+    {
+        const auto fragmented = layout.fragmentSamples > 0;
+        const auto constantSize = layout.claimedSamples > 0 && layout.claimIn == ClaimPlace::sampleTable && ! fragmented;
         const auto media = box.open ("mdia");
         const auto mediaHeader = box.openFull ("mdhd", 1);
         box.u64 (0);
@@ -211,37 +259,9 @@ namespace
 
         const auto table = box.open ("stbl");
         sampleDescription (box, track, layout);
-        const auto times = box.openFull ("stts");
-        box.u32 (samples > 0 ? 1 : 0);
-        if (samples > 0)
-        {
-            box.u32 ((std::uint32_t) samples);
-            box.u32 (AacTrack::framesPerPacket);
-        }
-        box.close (times);
-        const auto chunks = box.openFull ("stsc");
-        box.u32 (samples > 0 ? 1 : 0);
-        if (samples > 0)
-        {
-            box.u32 (1);
-            box.u32 ((std::uint32_t) samples);
-            box.u32 (1);
-        }
-        box.close (chunks);
-        const auto sizes = box.openFull ("stsz");
-        if (layout.claimedSamples > 0 && ! fragmented)
-        {
-            box.u32 ((std::uint32_t) track.packets.front().getSize());
-            box.u32 ((std::uint32_t) samples);
-        }
-        else
-        {
-            box.u32 (0);
-            box.u32 ((std::uint32_t) samples);
-            for (std::int64_t i = 0; i < samples; ++i)
-                box.u32 ((std::uint32_t) track.packets[(size_t) i].getSize());
-        }
-        box.close (sizes);
+        // A claim elsewhere brings the track's only tables: FFmpeg ignores a second `stsc`.
+        if (layout.claimedSamples <= 0 || layout.claimIn == ClaimPlace::sampleTable)
+            sampleTables (box, track, samples, constantSize);
         const auto offsets = box.openFull ("stco");
         box.u32 (samples > 0 ? 1 : 0);
         if (samples > 0)
@@ -250,9 +270,70 @@ namespace
             box.u32 (0);
         }
         box.close (offsets);
-        box.close (table);
+        if (layout.claimedSamples > 0 && layout.claimIn == ClaimPlace::waveInSampleTable)
+        {
+            const auto wave = box.open ("wave");
+            claimingTables (box, layout.claimedSamples, (std::uint32_t) track.packets.front().getSize());
+            box.close (wave);
+        }
+        if (! layout.sampleTableToTheEnd)
+            box.close (table); // else its size stays 0
         box.close (information);
         box.close (media);
+    }
+
+    /** The track's boxes; `chunkOffsetAt` gets where the chunk offset is to be written. */
+    void trackBox (BoxBytes& box, const AacTrack& track, const Mp4Layout& layout, size_t& chunkOffsetAt)
+    {
+        const auto fragmented = layout.fragmentSamples > 0;
+        const auto claimInTable = layout.claimedSamples > 0 && layout.claimIn == ClaimPlace::sampleTable;
+        const auto samples = fragmented ? 0 : claimInTable ? layout.claimedSamples
+                                                           : (std::int64_t) track.packets.size();
+        const auto packetSize = (std::uint32_t) track.packets.front().getSize();
+        const auto claimedDuration = claimInTable && ! layout.sampleTableToTheEnd;
+        const auto mediaDuration = (std::uint64_t) (claimedDuration ? samples : (std::int64_t) track.packets.size()) * AacTrack::framesPerPacket;
+
+        const auto trak = box.open ("trak");
+        if (layout.trackHeader)
+            trackHeader (box, mediaDuration);
+
+        if (layout.edits > 0)
+        {
+            const auto edits = box.open ("edts");
+            editList (box, track, layout.edits, layout.delayFirst, layout.editListVersion);
+            box.close (edits);
+        }
+
+        mediaBox (box, track, layout, samples, mediaDuration, chunkOffsetAt);
+
+        if (layout.claimedSamples > 0 && layout.claimIn == ClaimPlace::trackUserData)
+        {
+            const auto userData = box.open ("udta");
+            claimingTables (box, layout.claimedSamples, packetSize);
+            box.close (userData);
+        }
+        if (layout.editsInUserData > 0)
+        {
+            const auto userData = box.open ("udta");
+            const auto edits = box.open ("edts");
+            editList (box, track, layout.editsInUserData, false);
+            box.close (edits);
+            box.close (userData);
+        }
+        if (layout.claimedSamples > 0 && layout.claimIn == ClaimPlace::trackMeta)
+        {
+            // FFmpeg looks for the handler four bytes at a time, and reads boxes from there on.
+            const auto meta = box.openFull ("meta");
+            box.zeros (60);
+            const auto handler = box.openFull ("hdlr");
+            box.u32 (0);
+            box.tag ("mdir");
+            box.zeros (12);
+            box.u8 (0);
+            box.close (handler);
+            claimingTables (box, layout.claimedSamples, packetSize);
+            box.close (meta);
+        }
         box.close (trak);
     }
 } // namespace
@@ -328,14 +409,16 @@ juce::MemoryBlock mp4Bytes (const AacTrack& track, const Mp4Layout& layout)
 
     const auto fragmented = layout.fragmentSamples > 0;
     size_t chunkOffsetAt = 0;
-    const auto movie = box.open ("moov");
+    // FFmpeg gives a track without a header the id -1, which a fragment's unsigned id meets.
+    const std::uint32_t trackId = layout.trackHeader ? 1 : 0xffffffffu;
+    const auto movie = box.open (layout.movieBox);
     movieHeader (box, track.rate, (std::uint32_t) track.frames);
     trackBox (box, track, layout, chunkOffsetAt);
     if (fragmented)
     {
         const auto extends = box.open ("mvex");
         const auto defaults = box.openFull ("trex");
-        box.u32 (1);
+        box.u32 (trackId);
         box.u32 (1);
         box.u32 (AacTrack::framesPerPacket);
         box.u32 (0);
@@ -345,25 +428,25 @@ juce::MemoryBlock mp4Bytes (const AacTrack& track, const Mp4Layout& layout)
     }
     box.close (movie);
 
-    size_t dataOffsetAt = 0;
-    size_t fragmentStart = box.size();
-    if (fragmented)
+    // Where each fragment starts, and where its data offset is to be written.
+    std::vector<std::pair<size_t, size_t>> fragments;
+    for (int f = 0; fragmented && f < std::max (layout.fragments, 1); ++f)
     {
         // Every sample of the fragment takes the defaults: its size and duration, no fields
         // of its own, so a claim costs the `trun` nothing.
         const auto fragment = box.open ("moof");
         const auto header = box.openFull ("mfhd");
-        box.u32 (1);
+        box.u32 ((std::uint32_t) f + 1);
         box.close (header);
         const auto trackFragment = box.open ("traf");
         const auto trackHeader = box.openFull ("tfhd", 0, 0x020000 | 0x08 | 0x10);
-        box.u32 (1);
+        box.u32 (trackId);
         box.u32 (AacTrack::framesPerPacket);
         box.u32 ((std::uint32_t) track.packets.front().getSize());
         box.close (trackHeader);
         const auto run = box.openFull ("trun", 0, 0x01);
         box.u32 ((std::uint32_t) layout.fragmentSamples);
-        dataOffsetAt = box.size();
+        fragments.emplace_back (fragment, box.size());
         box.u32 (0);
         box.close (run);
         box.close (trackFragment);
@@ -377,8 +460,8 @@ juce::MemoryBlock mp4Bytes (const AacTrack& track, const Mp4Layout& layout)
     box.close (data);
     if (chunkOffsetAt > 0)
         box.set32 (chunkOffsetAt, (std::uint32_t) firstPacket);
-    if (dataOffsetAt > 0)
-        box.set32 (dataOffsetAt, (std::uint32_t) (firstPacket - fragmentStart));
+    for (const auto& [start, dataOffsetAt] : fragments)
+        box.set32 (dataOffsetAt, (std::uint32_t) (firstPacket - start));
     return { box.bytes.data(), box.bytes.size() };
 }
 } // namespace tulo::test
