@@ -19,6 +19,15 @@ extern "C"
 #include <libavutil/log.h>
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer an allocation past the memory bound fails as it does in any build
+// (FFmpeg refuses or goes on), rather than ending the decoder with a report.
+extern "C" __attribute__ ((visibility ("default"), used)) const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
 int main (int argc, char** argv)
 {
     // It leaves when the program goes, whatever it is doing then.

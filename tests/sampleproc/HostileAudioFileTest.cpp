@@ -469,7 +469,9 @@ const IndexCase plainEditCases[] = {
 /** A refusal with a reason: the file's name and why, or one of the decoder's short answers. */
 bool refusedWithAReason (const juce::String& message, const juce::String& name)
 {
-    return message.contains (name) || message == "Out of memory" || message.startsWith ("Sample exceeds");
+    // A sanitizer build's decoder has room to inflate a compressed header, which then holds
+    // no sound.
+    return message.contains (name) || message == "Out of memory" || message == "No audio stream" || message.startsWith ("Sample exceeds");
 }
 } // namespace
 
