@@ -273,18 +273,9 @@ namespace
         void readPointer()
         {
             pointerIn.clear();
-            ::Window under = DefaultRootWindow (display);
-            for (int depth = 0; depth < 64; ++depth)
-            {
-                ::Window root = 0, child = 0;
-                int rootX = 0, rootY = 0, x = 0, y = 0;
-                unsigned int mask = 0;
-                if (! XQueryPointer (display, under, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == 0)
-                    break;
-                if (std::find (selected.begin(), selected.end(), child) != selected.end())
-                    pointerIn.push_back (child);
-                under = child;
-            }
+            for (const auto window : detail::windowsUnderPointer (display))
+                if (std::find (selected.begin(), selected.end(), window) != selected.end())
+                    pointerIn.push_back (window);
         }
 
         Display* display;

@@ -54,6 +54,25 @@ inline ::Window topLevelOf (Display* display, ::Window window)
     return 0;
 }
 
+/** The windows under the pointer, from the root's child down to the deepest; call inside a
+    ScopedErrorTrap. */
+inline std::vector<::Window> windowsUnderPointer (Display* display)
+{
+    std::vector<::Window> path;
+    ::Window under = DefaultRootWindow (display);
+    for (int depth = 0; depth < 64; ++depth)
+    {
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (! XQueryPointer (display, under, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == 0)
+            break;
+        path.push_back (child);
+        under = child;
+    }
+    return path;
+}
+
 /** Where the keyboard's keys go now. */
 struct FocusNow
 {
@@ -75,19 +94,9 @@ inline FocusNow readFocus (Display* display)
     if (focus == PointerRoot)
     {
         now.followsPointer = true;
-        ::Window under = DefaultRootWindow (display);
-        for (int depth = 0; depth < 64; ++depth)
-        {
-            ::Window root = 0, child = 0;
-            int rootX = 0, rootY = 0, x = 0, y = 0;
-            unsigned int mask = 0;
-            if (! XQueryPointer (display, under, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == 0)
-                break;
-            if (now.topLevel == 0)
-                now.topLevel = child;
-            under = child;
-        }
-        now.window = now.topLevel != 0 ? under : 0;
+        const auto path = windowsUnderPointer (display);
+        now.topLevel = path.empty() ? 0 : path.front();
+        now.window = path.empty() ? 0 : path.back();
         return now;
     }
     now.window = focus;
