@@ -32,12 +32,18 @@ namespace
         return text;
     }
 
-    /** A process's resident bytes; 0 once it has gone. */
+    /** A process's resident memory of its own (anonymous and shared memory); 0 once it has
+        gone. The pages of the files it maps (its programs and libraries, hundreds of MB in a
+        debug build) are left out: the page cache drops and reads them again as other work on
+        the machine needs, which would show as growth that no decode made. */
     long long residentBytesOf (pid_t pid)
     {
         const auto status = readText ("/proc/" + std::to_string (pid) + "/status");
-        const auto at = status.find ("\nVmRSS:");
-        return at == std::string::npos ? 0 : std::atoll (status.c_str() + at + 7) * 1024;
+        long long bytes = 0;
+        for (const auto* field : { "\nRssAnon:", "\nRssShmem:" })
+            if (const auto at = status.find (field); at != std::string::npos)
+                bytes += std::atoll (status.c_str() + at + std::strlen (field)) * 1024;
+        return bytes;
     }
 
     /** The children of a process: each thread lists those it started. */

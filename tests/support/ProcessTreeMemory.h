@@ -8,7 +8,8 @@
    high-water mark misses what its children hold. */
 namespace tulo::test
 {
-/** The resident memory (VmRSS) of this process and all its descendants now, in bytes. */
+/** The resident memory of their own (RssAnon and RssShmem) of this process and all its
+    descendants now, in bytes. */
 long long processTreeResidentBytes();
 
 /** Samples `processTreeResidentBytes` on a thread of its own every couple of milliseconds,
