@@ -35,7 +35,13 @@ helpers="$(dirname "$(realpath "$0")")/standalone-window.sh"
 home="$(mktemp -d)"
 jackPid=""
 cleanup() {
-    [ -n "$jackPid" ] && kill "$jackPid" 2> /dev/null && wait "$jackPid" 2> /dev/null
+    # A server whose client was killed may wait minutes for it: it is given a second.
+    if [ -n "$jackPid" ]; then
+        kill "$jackPid" 2> /dev/null
+        for _ in $(seq 1 10); do kill -0 "$jackPid" 2> /dev/null || break; sleep 0.1; done
+        kill -KILL "$jackPid" 2> /dev/null
+        wait "$jackPid" 2> /dev/null
+    fi
     rm -rf "$home"
 }
 trap cleanup EXIT
@@ -160,9 +166,12 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
 
     # The dialog titled $2 that the action $1 opens, closed with Escape: nothing written, the
     # face shows where the dialog was without the mouse moving, and the next face key works.
+    # The mouse at rest over the window where nothing lights under it: without a window manager
+    # the keyboard follows it.
+    restMouse() { xdotool mousemove --window "$window" 870 40; }
     escapeCloses() {
         local title="$2" before="$HOME/before.png" after="$HOME/after.png" dialog box files
-        xdotool mousemove 2 798
+        restMouse
         sleep 0.5
         import -window root "$before"
         windowShot "$window" "$HOME/face-before.png"
@@ -173,8 +182,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         dialog=$(dialogTitled "$title")
         [ -n "$dialog" ] || fail "$title: no dialog opened"
         box=$(boxOf "$dialog")
-        # Off the windows, as a user leaves the mouse while typing.
-        xdotool mousemove 2 798
+        restMouse
         sleep 0.5
         xdotool key Escape
         gone "$title" || fail "$title: Escape did not close the dialog"
