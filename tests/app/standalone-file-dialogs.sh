@@ -214,10 +214,11 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     openProject() { fileMenu $openItem; }
     mixdown() { fileMenu $mixdownItem; }
     addFolder() { xdotool mousemove --window "$window" 77 92 click 1; }
-    escapeCloses saveAs "Save Project"
-    padMuteKeyWorks "Save Project"
+    # Open first: once a pad is muted the project has changes, and Open asks about them.
     escapeCloses openProject "Open Project"
     padMuteKeyWorks "Open Project"
+    escapeCloses saveAs "Save Project"
+    padMuteKeyWorks "Save Project"
     escapeCloses mixdown "Export Mixdown"
     padMuteKeyWorks "Export Mixdown"
     xdotool key ctrl+l
