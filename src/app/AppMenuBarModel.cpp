@@ -79,6 +79,8 @@ juce::String AppMenuBarModel::shortcutText (const juce::String& key) const
 juce::PopupMenu AppMenuBarModel::makeFileMenu()
 {
     const auto project = projectStateProvider ? projectStateProvider() : ProjectMenuState {};
+    // The commands that ask for a file stay open while a job runs: the dialog opens and what is
+    // chosen in it waits for the job, or the command says why it cannot run.
     const auto idle = ! project.isBusy;
 
     juce::PopupMenu recent;
@@ -102,13 +104,13 @@ juce::PopupMenu AppMenuBarModel::makeFileMenu()
     addItem (menu, importSp12Id, "Import SP-1200 Disk...", idle);
     menu.addSeparator();
     addItem (menu, saveProjectId, saveLabel, idle, shortcutText ("S"));
-    addItem (menu, saveProjectAsId, "Save Project As...", idle, shortcutText ("Shift+S"));
-    addItem (menu, exportSp12Id, "Save as SP1200 Disk (.sp12)...", idle);
-    addItem (menu, exportHfeId, "Save as SP1200 Disk (.HFE)...", idle);
+    addItem (menu, saveProjectAsId, "Save Project As...", true, shortcutText ("Shift+S"));
+    addItem (menu, exportSp12Id, "Save as SP1200 Disk (.sp12)...", true);
+    addItem (menu, exportHfeId, "Save as SP1200 Disk (.HFE)...", true);
     menu.addSeparator();
-    addItem (menu, exportMixdownId, "Export Mixdown...", idle);
-    addItem (menu, exportStemsId, "Export Stems...", idle);
-    addItem (menu, exportPadId, "Export Pad...", idle);
+    addItem (menu, exportMixdownId, "Export Mixdown...", true);
+    addItem (menu, exportStemsId, "Export Stems...", true);
+    addItem (menu, exportPadId, "Export Pad...", true);
     menu.addSeparator();
     addItem (menu, loadSampleId, "Load Sample...", true);
     menu.addSeparator();

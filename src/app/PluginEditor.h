@@ -210,6 +210,8 @@ private:
     bool performViewShortcut (const juce::KeyPress& key);
     /** A prompt, the news, the store or an overlay over the face takes the keys the face would. */
     bool isPromptOverFace() const;
+    /** True while keys typed after a refused file dialog are kept off the face. */
+    bool typedKeysHeld();
     /** The keyboard back on the face, as a text field's Escape gives it. */
     void takeKeyboardFromField();
     /** Closes the library or plug-in panel beside the face; false when neither is open. */

@@ -11,6 +11,7 @@
 #include "ui/face/PerformanceModeManager.h"
 #include "ui/face/PhysicalKeys.h"
 #include "ui/face/ShortcutHintBadge.h"
+#include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachineView.h"
 #include "ui/machine/MachineViewSwitcher.h"
 #include "ui/sequencer/DrumGridEditorComponent.h"
@@ -173,6 +174,12 @@ bool PluginEditor::isKeyboardCapturedElsewhere() const
     return isPromptOverFace();
 }
 
+bool PluginEditor::typedKeysHeld()
+{
+    // The name typed for a file dialog that did not open (the LCD says why) plays nothing.
+    return machineView != nullptr && machineView->getExportVerbs().holdTypedKey();
+}
+
 bool PluginEditor::isPromptOverFace() const
 {
     return machineView != nullptr
@@ -203,6 +210,8 @@ void PluginEditor::handleNativeKeyEvent (int physicalKey, bool isDown)
     // finds the field holding it again.
     clickFocus.reclaimIfHandedBack();
     if (isKeyboardCapturedElsewhere() && isDown)
+        return;
+    if (isDown && typedKeysHeld())
         return;
     if (isDown)
         dismissScrollingLcdMessage();
@@ -321,6 +330,8 @@ bool PluginEditor::keyPressed (const juce::KeyPress& key)
         return true;
     if (isKeyboardCapturedElsewhere())
         return false;
+    if (typedKeysHeld())
+        return true;
     // The user is working in the panel whose field the last Escape left: this one closes it,
     // before Help or the intro over the face.
     if (panelEscape && closeSidePanel())

@@ -2,6 +2,7 @@
 
 #include "AboutPanel.h"
 #include "PluginEditor.h"
+#include "WindowPlacement.h"
 
 #include "diskimage/import/DiskImport.h"
 #include "edit/EditHistory.h"
@@ -15,6 +16,7 @@
 #include "state/PadManager.h"
 #include "state/PadParameters.h"
 #include "ui/face/MasterControlComponent.h"
+#include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachineView.h"
 #include "ui/machine/ProjectVerbs.h"
 #if JUCE_LINUX
@@ -190,13 +192,11 @@ void StandaloneWindow::restoreWindowState()
     const auto h = juce::jlimit (minHeight, maxHeight, appProperties->getIntValue (windowHeightKey, defaultHeight));
     const auto storedFullscreen = appProperties->getBoolValue (windowFullscreenKey, false);
 
-    const auto displays = juce::Desktop::getInstance().getDisplays().getRectangleList (false).getBounds();
-    const auto overlaps = displays.getWidth() > 0 && displays.getHeight() > 0 && x < displays.getRight() && y < displays.getBottom()
-                          && displays.getX() < x + w && displays.getY() < y + h;
-    if ((x == -1 && y == -1) || ! overlaps)
+    // Kept only where its title and menu bar can be reached; else moved onto a display.
+    if (const auto displays = WindowPlacement::currentDisplays(); displays.isEmpty())
         centreWindow (w, h);
     else
-        setBounds (x, y, w, h);
+        setBounds (WindowPlacement::place ({ x, y, w, h }, displays, titleHeight()));
 
     if (storedFullscreen)
         toggleFullscreen();
@@ -206,9 +206,18 @@ void StandaloneWindow::centreWindow (int width, int height)
 {
     // Off a display (a window kept off the desktop) there is nothing to centre on.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        setBounds (display->userArea.withSizeKeepingCentre (width, height));
+        setBounds (WindowPlacement::centredIn (display->userArea, width, height, titleHeight()));
     else
         setSize (width, height);
+}
+
+int StandaloneWindow::titleHeight() const
+{
+    // The window manager's frame once it has told it; before that the room a title bar takes.
+    if (auto* peer = getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent(); frame && frame->getTop() > 0)
+            return frame->getTop();
+    return WindowPlacement::titleAllowance;
 }
 
 void StandaloneWindow::toggleFullscreen()
@@ -703,9 +712,39 @@ void StandaloneWindow::launchImportSp12Chooser (std::function<void()> then)
                                 then(); });
 }
 
+bool StandaloneWindow::exportDialogMayOpen()
+{
+    if (document == nullptr || ! leaveLcdEntry())
+        return false;
+    if (auto* view = machineView())
+    {
+        auto& verbs = view->getExportVerbs();
+        if (const auto refusal = verbs.dialogRefusal(); refusal.isNotEmpty())
+        {
+            verbs.refuseDialog ("Cannot export", refusal);
+            return false;
+        }
+        return true;
+    }
+    if (const auto gate = document->checkExportAllowed(); ! gate.ok)
+    {
+        showWarning ("Could not export", gate.message);
+        return false;
+    }
+    return true;
+}
+
+void StandaloneWindow::whenJobsIdle (std::function<void()> start)
+{
+    if (auto* view = machineView())
+        view->getExportVerbs().whenJobsIdle (std::move (start));
+    else if (start)
+        start();
+}
+
 void StandaloneWindow::runExport (const ExportKind& kind, const juce::String& proposedName, std::function<tulo::project::LoadResult (const juce::File&)> operation)
 {
-    if (document == nullptr || document->isExporting() || document->isSaving() || ! leaveLcdEntry())
+    if (! exportDialogMayOpen())
         return;
 
     auto folder = tulo::project::ensureFolder (tulo::project::exportsKindFolder (kind.folderKind));
@@ -726,9 +765,15 @@ void StandaloneWindow::runExport (const ExportKind& kind, const juce::String& pr
                                                                auto* w = weak.get();
                                                                if (w == nullptr || w->document == nullptr || target == juce::File())
                                                                    return;
-                                                               const auto result = operation (target);
-                                                               if (! result.ok)
-                                                                   w->showWarning ("Could not export", result.message); });
+                                                               // An export or save that was running when the dialog opened ends first.
+                                                               w->whenJobsIdle ([weak, operation, target]
+                                                                                {
+                                                                                    auto* idle = weak.get();
+                                                                                    if (idle == nullptr || idle->document == nullptr)
+                                                                                        return;
+                                                                                    const auto result = operation (target);
+                                                                                    if (! result.ok)
+                                                                                        idle->showWarning ("Could not export", result.message); }); });
                             }
                             if (kind.refocusAfter)
                                 window->refocusMachineView(); });
@@ -762,7 +807,7 @@ void StandaloneWindow::exportStemsRequested()
 
 void StandaloneWindow::exportPadRequested()
 {
-    if (document == nullptr || processor == nullptr || document->isExporting() || document->isSaving() || ! leaveLcdEntry())
+    if (processor == nullptr || ! exportDialogMayOpen())
         return;
 
     const auto pad = processor->getPadManager().getSelectedPad();

@@ -130,6 +130,8 @@ private:
     void quitApplication() override;
 
     void centreWindow (int width, int height);
+    /** The height of the title bar above the window's bounds. */
+    int titleHeight() const;
     /** The machine view of the machine editor; null under any other editor. */
     MachineView* machineView() const;
     void installMachineOverrides();
@@ -149,6 +151,10 @@ private:
     void launchImportSp12Chooser (std::function<void()> then);
     /** False, having said why, while no audio runs for a mixdown or stems. */
     bool audioReadyForExport();
+    /** True when an export's dialog may open; else says why (on the LCD). */
+    bool exportDialogMayOpen();
+    /** Runs `start` once no export job or save runs. */
+    void whenJobsIdle (std::function<void()> start);
     void runExport (const ExportKind& kind, const juce::String& proposedName, std::function<tulo::project::LoadResult (const juce::File&)> operation);
     /** `file` with the extension, asking before it replaces an existing file the chooser did
         not warn about; `then` gets the file to write, or nothing when the user declines. */

@@ -156,7 +156,7 @@ TEST (AppMenuBarModel, WithoutProvidersEveryMenuHasItsDefaultForm)
     EXPECT_TRUE (model.getMenuForIndex (-1, {}).getNumItems() == 0);
 }
 
-TEST (AppMenuBarModel, ABusyProjectDisablesTheFileCommandsButRecentLoadSampleAndQuit)
+TEST (AppMenuBarModel, ABusyProjectDisablesTheFileCommandsButTheDialogsRecentLoadSampleAndQuit)
 {
     AppMenuBarModel model;
     model.projectStateProvider = []
@@ -165,7 +165,9 @@ TEST (AppMenuBarModel, ABusyProjectDisablesTheFileCommandsButRecentLoadSampleAnd
     {
         if (row.id == 0 && ! row.submenu)
             continue;
-        const auto stays = row.text == "Open Recent" || row.text == "Load Sample..." || row.text == "Quit";
+        // The commands that ask for a file open their dialog and wait for the job, or say why not.
+        const auto asksForAFile = row.text.startsWith ("Export") || row.text.startsWith ("Save as SP1200") || row.text == "Save Project As...";
+        const auto stays = asksForAFile || row.text == "Open Recent" || row.text == "Load Sample..." || row.text == "Quit";
         EXPECT_EQ (row.enabled, stays) << row.text;
     }
 }

@@ -16,6 +16,19 @@ namespace
         return nullptr;
     }
 
+    /** The dialog's Cancel: the button that Escape is its shortcut of. */
+    juce::Button* cancelButtonIn (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)))
+                return button;
+            if (auto* inner = cancelButtonIn (*child))
+                return inner;
+        }
+        return nullptr;
+    }
+
     juce::Component* keyboardPartOf (juce::FileBrowserComponent& browser)
     {
         for (auto* child : browser.getChildren())
@@ -63,6 +76,9 @@ ChooserKeyboard::ChooserKeyboard (juce::FileChooserDialogBox& box, juce::Compone
     }
     // The dialog's window gives the keyboard to its first part when it gets the X focus.
     part->setExplicitFocusOrder (1);
+    // The name field would take Escape for itself and the list would let it go by: the dialog
+    // hears it first from the part, as its Cancel.
+    part->addKeyListener (this);
     box.addKeyListener (this);
     part->grabKeyboardFocus();
 }
@@ -71,6 +87,8 @@ ChooserKeyboard::~ChooserKeyboard()
 {
     if (auto* box = dialog.getComponent())
         box->removeKeyListener (this);
+    if (auto* holder = part.getComponent())
+        holder->removeKeyListener (this);
 }
 
 juce::Range<int> ChooserKeyboard::stemOf (const juce::String& fileName)
@@ -106,8 +124,20 @@ bool ChooserKeyboard::keysMissTheDialog() const
     return focused == nullptr || ! box->isParentOf (focused);
 }
 
+bool ChooserKeyboard::cancelOnEscape (const juce::KeyPress& key)
+{
+    auto* box = dialog.getComponent();
+    if (key != juce::KeyPress (juce::KeyPress::escapeKey) || box == nullptr || ! box->isCurrentlyModal (true))
+        return false;
+    if (auto* cancel = cancelButtonIn (*box))
+        cancel->triggerClick();
+    return true;
+}
+
 bool ChooserKeyboard::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    if (cancelOnEscape (key))
+        return true;
     if (! keysMissTheDialog())
         return false;
     // Where the dialog's window holds the X focus by now, the part takes the keyboard as well.

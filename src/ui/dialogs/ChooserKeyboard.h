@@ -11,7 +11,7 @@ namespace tulo
     extension; an open dialog's file list. Left to itself the dialog gives the keyboard to
     whichever of its parts comes first, and until its window holds the X focus (a window manager
     maps it a moment later) the keys typed reach the dialog itself, which drops them: those go
-    to the part chosen here. When the dialog closes, the keyboard goes back to where it was, or
+    to the part chosen here. Escape cancels it, wherever in it the keyboard is. When the dialog closes, the keyboard goes back to where it was, or
     to that component's window; the dialog's own window would leave it nowhere. A name typed
     before the folder is listed stays: the listing would select the file the dialog opened with
     and write its name over the field. Message thread. */
@@ -37,6 +37,8 @@ public:
 private:
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
+    /** Escape while the dialog is open closes it as its Cancel does. */
+    bool cancelOnEscape (const juce::KeyPress& key);
     /** The dialog still open, and the keyboard not yet inside it. */
     bool keysMissTheDialog() const;
 

@@ -5,6 +5,21 @@
 
 namespace tulo
 {
+namespace
+{
+    /** Every window of the program drawn again. The framework's dialog is gone by the time its
+        choice is known, but without a window manager nothing draws again the parts of the
+        program's windows it covered until something there changes: the dialog stays on the
+        screen over the face. */
+    void redrawWindowsUnder()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != nullptr && window->isVisible())
+                window->repaint();
+    }
+} // namespace
+
 FileChoice::FileChoice() = default;
 FileChoice::~FileChoice() = default;
 
@@ -19,6 +34,7 @@ void FileChoice::launch (const Request& request, std::function<void (const juce:
     chooser->launchAsync (request.flags, [self = juce::WeakReference<FileChoice> (this), title = request.title, onChosen = std::move (onChosen)] (const juce::FileChooser& done)
                           {
                               const auto chosen = done.getResult();
+                              redrawWindowsUnder();
                               ChooserStartFolder::remember (title, chosen);
                               if (auto* choice = self.get())
                               {

@@ -1,5 +1,6 @@
 #include "ui/machine/ExportVerbs.h"
 
+#include "engine/AudioEngine.h"
 #include "processor/PluginProcessor.h"
 #include "project/document/ExportOutcome.h"
 #include "project/document/ProjectDocument.h"
@@ -11,6 +12,19 @@
 
 namespace
 {
+// A name typed for a dialog that did not open comes key after key; the hold ends with a pause.
+constexpr juce::uint32 typedKeyPauseMs = 1000;
+constexpr juce::uint32 typedKeysMaxHoldMs = 6000;
+constexpr int refusalShownMs = 3000;
+constexpr int jobsIdleRetryMs = 40;
+
+/** An export job or a save runs (nothing else busy): it ends by itself. */
+bool onlyAJobRuns (const tulo::project::ProjectDocument& doc)
+{
+    const auto gate = doc.checkExportAllowed();
+    return ! gate.ok && ! doc.isCapturing() && ! doc.isLoading() && (gate.message == "Export in progress" || gate.message == "A save is in progress");
+}
+
 juce::String proposedBaseName (const tulo::project::ProjectDocument& doc)
 {
     const auto name = tulo::project::sanitiseFileName (doc.getName());
@@ -88,14 +102,82 @@ void ExportVerbs::confirmForcedTarget (const juce::File& chosen, const juce::Str
                               then (target); });
 }
 
+juce::String ExportVerbs::dialogRefusal() const
+{
+    auto* doc = document();
+    if (doc == nullptr)
+        return "No project";
+    const auto gate = doc->checkExportAllowed();
+    if (gate.ok)
+        return {};
+    if (! onlyAJobRuns (*doc))
+        return doc->isCapturing() ? juce::String (doc->isCaptureArmed() ? "Capture is armed" : "Capture running") : gate.message;
+    // Past the job that ends by itself, the gate may hold another reason.
+    auto& sampling = processor.getAudioEngine().getSamplingCapture();
+    if ((sampling.isActive() && sampling.isWaitingForThreshold()) || sampling.isRecording())
+        return "Stop sampling first";
+    if (processor.getAudioEngine().isRecordArmed())
+        return "Stop recording first";
+    return {};
+}
+
+void ExportVerbs::refuseDialog (const juce::String& verb, const juce::String& reason)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    typedKeysHeldUntil = now + typedKeyPauseMs;
+    typedKeysHoldCap = now + typedKeysMaxHoldMs;
+    host.uncoverLcd();
+    if (auto* lcd = host.getProjectLcd())
+    {
+        lcd->endProgressDisplay();
+        lcd->showLcdLinesTransient ({ verb, reason.upToFirstOccurrenceOf ("\n", false, false).substring (0, 20) }, refusalShownMs);
+    }
+    else
+    {
+        MachinePrompts::Box box;
+        box.icon = MachinePrompts::Icon::info;
+        box.title = verb;
+        box.message = reason;
+        host.getPrompts().showBox (box, &view, nullptr);
+    }
+}
+
+bool ExportVerbs::holdTypedKey()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    if (typedKeysHeldUntil == 0 || now >= typedKeysHeldUntil || now >= typedKeysHoldCap)
+    {
+        typedKeysHeldUntil = 0;
+        return false;
+    }
+    typedKeysHeldUntil = juce::jmin (now + typedKeyPauseMs, typedKeysHoldCap);
+    return true;
+}
+
+void ExportVerbs::whenJobsIdle (std::function<void()> start)
+{
+    auto* doc = document();
+    if (doc != nullptr && onlyAJobRuns (*doc))
+    {
+        juce::WeakReference<ExportVerbs> safe (this);
+        juce::Timer::callAfterDelay (jobsIdleRetryMs, [safe, start = std::move (start)]() mutable
+                                     {
+                                         if (safe != nullptr)
+                                             safe->whenJobsIdle (std::move (start)); });
+        return;
+    }
+    if (start)
+        start();
+}
+
 void ExportVerbs::runDialogExport (const juce::String& title, const juce::File& folder, const juce::String& proposedName, const juce::String& extension, bool refocus, std::function<project::LoadResult (const juce::File&)> operation)
 {
     auto* doc = document();
     if (doc == nullptr)
         return;
-    if (const auto allowed = doc->checkExportAllowed(); ! allowed.ok)
+    if (const auto refusal = dialogRefusal(); refusal.isNotEmpty())
     {
-        reportExportFailure (allowed.message);
+        refuseDialog ("Cannot export", refusal);
         return;
     }
 
@@ -107,10 +189,13 @@ void ExportVerbs::runDialogExport (const juce::String& title, const juce::File& 
         if (chosen != juce::File())
             safe->confirmForcedTarget (chosen, extension, [safe, operation] (const juce::File& target)
                                        {
-                                           if (safe == nullptr || safe->document() == nullptr)
-                                               return;
-                                           if (const auto result = operation (target); ! result.ok)
-                                               safe->reportExportFailure (result.message); });
+                                           if (safe != nullptr)
+                                               safe->whenJobsIdle ([safe, operation, target]
+                                                                   {
+                                                                       if (safe == nullptr || safe->document() == nullptr)
+                                                                           return;
+                                                                       if (const auto result = operation (target); ! result.ok)
+                                                                           safe->reportExportFailure (result.message); }); });
         if (refocus && safe->view.isShowing())
             safe->view.grabKeyboardFocus();
     };

@@ -48,6 +48,19 @@ public:
     /** Reports an export that ended, whoever started it. */
     void exportFinished (const project::ExportOutcome& outcome);
 
+    /** Why an export's dialog cannot open now; empty when it can. A running export job or save
+        ends by itself and lets the dialog open: the export chosen in it waits for that job
+        (`whenJobsIdle`). A capture armed or recording, sampling, recording or a load do not. */
+    juce::String dialogRefusal() const;
+    /** Says on the LCD why a file dialog did not open (`verb` names it: "Cannot export"), and
+        holds the name typed for it off the face while the typing goes on. */
+    void refuseDialog (const juce::String& verb, const juce::String& reason);
+    /** True while keys typed after a refused dialog are held off the face; each key held keeps
+        the hold a moment longer. */
+    bool holdTypedKey();
+    /** Runs `start` once no export job and no save runs. */
+    void whenJobsIdle (std::function<void()> start);
+
 private:
     project::ProjectDocument* document() const;
     void reportExportFailure (const juce::String& message);
@@ -56,6 +69,8 @@ private:
 
     PluginProcessor& processor;
     juce::Component& view;
+    // Keys after a refused dialog are held until this time (milliseconds), at most until the cap.
+    juce::uint32 typedKeysHeldUntil = 0, typedKeysHoldCap = 0;
     ToastComponent& toast;
     Host& host;
 

@@ -2,8 +2,10 @@
 #include "ui/machine/MachineView.h"
 
 #include "processor/ProcessorTestSupport.h"
+#include "processor/SettingsStore.h"
 #include "project/document/ExportDocumentSupport.h"
 #include "project/document/ProjectFolders.h"
+#include "state/Identifiers.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -202,18 +204,43 @@ TEST (MachineViewExports, AForcedExtensionAsksBeforeWritingOverAnotherFile)
     f.finish();
 }
 
-TEST (MachineViewExports, RefusalsShowOnTheLcdAndOpenNoDialog)
+TEST (MachineViewExports, ASaveRunningLetsTheDialogOpenAndTheExportWaitsForIt)
 {
     ExportViewFixture f;
+    f.answer = f.root.getChildFile ("after-save.wav");
     ASSERT_TRUE (f.doc().beginSave (f.root.getChildFile ("quiet.tulo"), false, {}, true).ok);
     f.view->getExportVerbs().exportMixdownVerb();
+    EXPECT_EQ (f.asked.size(), 1u);
+    EXPECT_TRUE (f.lcd.shown.empty());
+    EXPECT_TRUE (tulo::test::pumpUntil ([&f]
+                                        { return ! f.doc().isSaving() && ! f.doc().isExporting() && f.answer.existsAsFile(); },
+                                        10000));
+}
+
+TEST (MachineViewExports, ACaptureArmedRefusesTheDialogOnTheLcdAndHoldsTheTypedName)
+{
+    ExportViewFixture f;
+    f.p().getSettingsStore().set (tulo::ids::exportRealtimeCapture, true);
+    f.answer = f.root.getChildFile ("take.wav");
+    f.view->getExportVerbs().exportMixdownVerb();
+    ASSERT_TRUE (f.doc().isCaptureArmed());
+    f.asked.clear();
+    f.lcd.shown.clear();
+
+    auto& verbs = f.view->getExportVerbs();
+    EXPECT_FALSE (verbs.holdTypedKey());
+    verbs.exportMixdownVerb();
     EXPECT_TRUE (f.asked.empty());
     ASSERT_EQ (f.lcd.shown.size(), 1u);
-    EXPECT_EQ (f.lcd.shown[0].lines.joinIntoString ("|"), "Export failed|A save is in|progress"); // broken between words on the 20 columns
-    EXPECT_EQ (f.lcd.shown[0].durationMs, 3000);
-    EXPECT_EQ (f.lcd.progressEnded, 1);
+    EXPECT_EQ (f.lcd.shown[0].lines, juce::StringArray ({ "Cannot export", "Capture is armed" }));
+    // The name typed at once is held; a pause ends the hold.
+    EXPECT_TRUE (verbs.holdTypedKey());
+    EXPECT_TRUE (verbs.holdTypedKey());
+    juce::Thread::sleep (1100);
+    EXPECT_FALSE (verbs.holdTypedKey());
+    f.doc().cancelExport();
     tulo::test::pumpUntil ([&f]
-                           { return ! f.doc().isSaving(); });
+                           { return ! f.doc().isCapturing(); });
 }
 
 TEST (MachineViewExports, ABlockedExportsFolderFallsBackToDocuments)
