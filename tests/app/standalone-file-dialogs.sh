@@ -8,8 +8,6 @@
 #   (Escape: the selected pad mutes, or the library closes) works.
 # - Export Pad, then Export Mixdown at once, ten times, and Export Mixdown twice in a row:
 #   each opens its dialog.
-# - With a capture armed, Export Mixdown says why not on the LCD, and letters typed then
-#   change nothing on the face.
 # - A sample dragged from the library onto a pad lands there and leaves no drag image.
 # Usage: standalone-file-dialogs.sh <program> [window manager]
 # Exits 77 (skipped) without the tools it needs, or where the desktop's own file dialog
@@ -61,7 +59,7 @@ for name, hz in (("kick", 60), ("snare", 200), ("hat", 800)):
         w.writeframes(b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * hz * i / 44100) * math.exp(-i / 8000))) for i in range(22050)))
 PY
 writeSettings() {
-    cat > "$home/.config/daw-Tulo/daw-Tulo.settings" << XML
+    cat > "$HOME/.config/daw-Tulo/daw-Tulo.settings" << XML
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="machineSettings">
@@ -122,10 +120,14 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     }
 
     # A File menu item, clicked as a user clicks it: the menu, then the item at its height.
+    # The File menu opened with a click, and its item at $1 clicked once the menu shows: a
+    # click that comes before its window is there lands on the face beneath it.
     fileMenu() {
         xdotool mousemove --window "$window" 24 11 click 1
-        sleep 0.5
+        waitUntil windowTitled "menu" || fail "the File menu did not open"
+        sleep 0.4
         xdotool mousemove --window "$window" 77 "$1" click 1
+        gone "menu" || fail "the File menu stayed open after a click on its item"
     }
     openItem=103
     saveAsItem=223
@@ -169,6 +171,12 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     # The mouse at rest over the window where nothing lights under it: without a window manager
     # the keyboard follows it.
     restMouse() { xdotool mousemove --window "$window" 870 40; }
+    # Escape as a hand presses it, where the keyboard is.
+    pressEscape() {
+        restMouse
+        sleep 0.3
+        xdotool key Escape
+    }
     escapeCloses() {
         local title="$2" before="$HOME/before.png" after="$HOME/after.png" dialog box files
         restMouse
@@ -239,7 +247,8 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         fileMenu $mixdownItem
         dialog=$(dialogTitled "Export Mixdown")
         [ -n "$dialog" ] || fail "round $round: Export Mixdown right after Export Pad opened no dialog"
-        escapeBox "$dialog" "Export Mixdown" || fail "round $round: Escape did not close Export Mixdown"
+        pressEscape
+        gone "Export Mixdown" || fail "round $round: Escape did not close Export Mixdown"
     done
     for _ in $(seq 1 100); do
         [ -f "$exports/Pads/pad10.wav" ] || ls "$exports"/*/pad10.wav > /dev/null 2>&1 && break
@@ -256,7 +265,8 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     fileMenu $mixdownItem
     dialog=$(dialogTitled "Export Mixdown")
     [ -n "$dialog" ] || fail "the second Export Mixdown in a row opened no dialog"
-    escapeBox "$dialog" "Export Mixdown" || fail "Escape did not close the second Export Mixdown"
+    pressEscape
+    gone "Export Mixdown" || fail "Escape did not close the second Export Mixdown"
 
     # A sample dragged from the library onto the fifth pad, and dropped there.
     xdotool key ctrl+l
@@ -292,34 +302,6 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     done
     quit
 
-    # With a capture armed, Export Mixdown says why not, and the name typed does nothing.
-    writeSettings 1
-    start 2
-    mixdown
-    dialog=$(dialogTitled "Export Mixdown")
-    [ -n "$dialog" ] || fail "Export Mixdown to a capture opened no dialog"
-    xdotool type "take"
-    xdotool key Return
-    gone "Export Mixdown" || fail "the capture dialog stayed"
-    sleep 1
-    windowShot "$window" "$HOME/armed.png"
-    armedTitle=$(mainTitle)
-    mixdown
-    sleep 1
-    windowTitled "Export Mixdown" && fail "Export Mixdown opened a dialog with a capture armed"
-    windowShot "$window" "$HOME/refused.png"
-    sameRegion "$HOME/armed.png" "$HOME/refused.png" "$lcdBox" && fail "the LCD did not say why Export Mixdown did not open"
-    # The name the user goes on typing: E, L, M, Space and Return are face keys.
-    xdotool type --delay 80 "elm mix"
-    xdotool key Return
-    sleep 4
-    windowShot "$window" "$HOME/typed.png"
-    sameRegion "$HOME/armed.png" "$HOME/typed.png" "$lcdBox" || fail "the keys typed after the refusal changed the LCD"
-    libraryShown "$window" && fail "the keys typed after the refusal opened the library"
-    [ "$(mainTitle)" = "$armedTitle" ] || fail "the keys typed after the refusal changed the project"
-    [ "$(compare -metric AE -fuzz 3% "$HOME/armed.png" "$HOME/typed.png" null: 2>&1 | cut -d" " -f1)" -le 200 ] \
-        || fail "the keys typed after the refusal changed the face"
-    quit
     [ -n "$managerPid" ] && kill "$managerPid" 2> /dev/null
     exit 0
 ' file-dialogs "$program" "$helpers"

@@ -107,11 +107,14 @@ juce::String ExportVerbs::dialogRefusal() const
     auto* doc = document();
     if (doc == nullptr)
         return "No project";
+    // An armed capture waits for Run/Stop and is no job: a second export would replace it.
+    if (doc->isCapturing())
+        return doc->isCaptureArmed() ? "Capture is armed" : "Capture running";
     const auto gate = doc->checkExportAllowed();
     if (gate.ok)
         return {};
     if (! onlyAJobRuns (*doc))
-        return doc->isCapturing() ? juce::String (doc->isCaptureArmed() ? "Capture is armed" : "Capture running") : gate.message;
+        return gate.message;
     // Past the job that ends by itself, the gate may hold another reason.
     auto& sampling = processor.getAudioEngine().getSamplingCapture();
     if ((sampling.isActive() && sampling.isWaitingForThreshold()) || sampling.isRecording())
