@@ -1,4 +1,5 @@
 #include "FuzzReaders.h"
+#include "sampleproc/DecoderSandbox.h"
 #include "support/AllocationCounter.h"
 #include "support/BuiltFiles.h"
 
@@ -140,7 +141,9 @@ TEST (HostileFileReplay, EveryAudioFuzzSeedDecodesOrIsRefusedWithinItsBounds)
         const auto peak = counter.peakBytes();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
         EXPECT_LT (peak, 64ll * 1024 * 1024);
-        EXPECT_LT (took.count(), 1.0);
+        // A sanitizer build's decoder has room for what FFmpeg builds of a hostile file before
+        // its bound refuses it, at the sanitizer's speed.
+        EXPECT_LT (took.count(), decoderSandbox::sanitizedBuild() ? 5.0 : 1.0);
         EXPECT_TRUE (decoded || ! name.startsWith ("good-")) << "a real file refused";
     }
 }
