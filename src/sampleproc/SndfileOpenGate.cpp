@@ -49,8 +49,9 @@ SndfileOpenGate::Sighting SndfileOpenGate::sight() const noexcept
 
 bool SndfileOpenGate::wasAloneSince (const Sighting& sighting) const noexcept
 {
-    std::atomic_thread_fence (std::memory_order_seq_cst);
-    return sighting.alone && entries.load() == sighting.entries;
+    // A read-modify-write rather than a fence (which ThreadSanitizer cannot follow): the reason
+    // read before it cannot be ordered after the count it compares.
+    return sighting.alone && entries.fetch_add (0, std::memory_order_acq_rel) == sighting.entries;
 }
 
 bool SndfileOpenGate::tryHold (std::chrono::microseconds patience)

@@ -62,6 +62,6 @@ private:
     int waiting = 0; // of them, those kept at a call to their stream
     bool held = false;
     std::atomic<bool> heldSoon { false }; // `held`, read without the lock at every call
-    std::atomic<std::uint64_t> entries { 0 };
+    mutable std::atomic<std::uint64_t> entries { 0 }; // mutable: `wasAloneSince` reads it by a read-modify-write
 };
 } // namespace tulo
