@@ -8,6 +8,8 @@
 #   (Escape: the selected pad mutes, or the library closes) works.
 # - Export Pad, then Export Mixdown at once, ten times, and Export Mixdown twice in a row:
 #   each opens its dialog.
+# - With a capture armed, Export Mixdown says why not on the LCD, and letters typed then
+#   change nothing on the face.
 # - A sample dragged from the library onto a pad lands there and leaves no drag image.
 # Usage: standalone-file-dialogs.sh <program> [window manager]
 # Exits 77 (skipped) without the tools it needs, or where the desktop's own file dialog
@@ -33,10 +35,11 @@ helpers="$(dirname "$(realpath "$0")")/standalone-window.sh"
 home="$(mktemp -d)"
 jackPid=""
 cleanup() {
-    # A server whose client was killed may wait minutes for it: it is given a second.
+    # A server whose client was killed may wait minutes for it: it is given ten seconds. One
+    # killed keeps its entry in the JACK registry, which holds eight.
     if [ -n "$jackPid" ]; then
         kill "$jackPid" 2> /dev/null
-        for _ in $(seq 1 10); do kill -0 "$jackPid" 2> /dev/null || break; sleep 0.1; done
+        for _ in $(seq 1 100); do kill -0 "$jackPid" 2> /dev/null || break; sleep 0.1; done
         kill -KILL "$jackPid" 2> /dev/null
         wait "$jackPid" 2> /dev/null
     fi
@@ -59,7 +62,7 @@ for name, hz in (("kick", 60), ("snare", 200), ("hat", 800)):
         w.writeframes(b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * hz * i / 44100) * math.exp(-i / 8000))) for i in range(22050)))
 PY
 writeSettings() {
-    cat > "$HOME/.config/daw-Tulo/daw-Tulo.settings" << XML
+    cat > "$2" << XML
 <?xml version="1.0" encoding="UTF-8"?>
 <PROPERTIES>
   <VALUE name="machineSettings">
@@ -73,7 +76,10 @@ writeSettings() {
 </PROPERTIES>
 XML
 }
-writeSettings 0
+settings="$home/.config/daw-Tulo/daw-Tulo.settings"
+writeSettings 0 "$settings"
+# The settings of the second start, put in place once the first has quit.
+writeSettings 1 "$home/capture.settings"
 
 jackd --no-realtime -S -t 20000 -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
 jackPid=$!
@@ -110,8 +116,10 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         done
         # The stock kit fills the pads in the background.
         sleep 6
-        window=$(focusWindow "Untitled - Tulo Studio")
-        waitForFocus "Untitled - Tulo Studio" 100 || fail "the window did not get the keyboard"
+        # By its id: the title may carry the modified mark by now.
+        window=$(mainWindow)
+        xdotool windowfocus --sync "$window" 2> /dev/null || xdotool windowfocus "$window"
+        waitForFocus "$(mainTitle)" 100 || fail "the window did not get the keyboard"
     }
     quit() {
         kill -INT "$pid"
@@ -122,9 +130,15 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     # A File menu item, clicked as a user clicks it: the menu, then the item at its height.
     # The File menu opened with a click, and its item at $1 clicked once the menu shows: a
     # click that comes before its window is there lands on the face beneath it.
+    # Under openbox the first menu after a start can close as it opens: the window manager
+    # sends the window a ConfigureNotify, on which the framework closes open menus as for a
+    # title bar drag. A user clicks again.
     fileMenu() {
         xdotool mousemove --window "$window" 24 11 click 1
-        waitUntil windowTitled "menu" || fail "the File menu did not open"
+        if ! waitUntil windowTitled "menu" 20; then
+            xdotool mousemove --window "$window" 24 11 click 1
+            waitUntil windowTitled "menu" || fail "the File menu did not open"
+        fi
         sleep 0.4
         xdotool mousemove --window "$window" 77 "$1" click 1
         gone "menu" || fail "the File menu stayed open after a click on its item"
@@ -300,6 +314,42 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     for box in 50x44+488+470 165x44+592+470; do
         sameRegion "$HOME/drag0.png" "$HOME/drag2.png" "$box" || { cp "$HOME/drag2.png" "/tmp/drag-$$.png"; fail "the drag image stayed after the drop ($box)"; }
     done
+    quit
+
+    # With the real-time capture, a chosen Export Mixdown arms it: a second is refused on the
+    # LCD, and the name the user goes on typing for it (E, L, M, Space and Return are face
+    # keys) does nothing on the face.
+    cp "$HOME/capture.settings" "$HOME/.config/daw-Tulo/daw-Tulo.settings"
+    start 2
+    mixdown
+    dialog=$(dialogTitled "Export Mixdown")
+    [ -n "$dialog" ] || fail "Export Mixdown to a capture opened no dialog"
+    xdotool type "take"
+    xdotool key Return
+    gone "Export Mixdown" || fail "the capture dialog stayed"
+    sleep 1
+    restMouse
+    sleep 0.5
+    windowShot "$window" "$HOME/armed.png"
+    armedTitle=$(mainTitle)
+    mixdown
+    sleep 1
+    windowTitled "Export Mixdown" && fail "Export Mixdown opened a dialog with a capture armed"
+    restMouse
+    sleep 0.5
+    windowShot "$window" "$HOME/refused.png"
+    sameRegion "$HOME/armed.png" "$HOME/refused.png" "$lcdBox" && fail "the LCD did not say why Export Mixdown did not open"
+    xdotool type --delay 80 "elm mix"
+    xdotool key Return
+    sleep 4
+    windowShot "$window" "$HOME/typed.png"
+    libraryShown "$window" && fail "the keys typed after the refusal opened the library"
+    [ "$(mainTitle)" = "$armedTitle" ] || fail "the keys typed after the refusal changed the project"
+    # The LCD may still say why, or be back at the prompt of the armed capture; nothing else
+    # below the menu bar (whose titles show whether the window is active) moved.
+    faceAsBefore() { [ "$(differingPixels "$1" "$HOME/typed.png" 894x640+0+26)" -le 200 ]; }
+    faceAsBefore "$HOME/armed.png" || faceAsBefore "$HOME/refused.png" \
+        || { cp "$HOME/typed.png" "/tmp/typed-$$.png"; fail "the keys typed after the refusal changed the face"; }
     quit
 
     [ -n "$managerPid" ] && kill "$managerPid" 2> /dev/null

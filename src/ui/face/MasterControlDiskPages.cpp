@@ -441,7 +441,8 @@ void MasterControlDiskPages::onExportStarted (const juce::String& titleText, con
     if (diskJobTimer == nullptr)
         diskJobTimer = std::make_unique<SaveProgressTimer> ([this]
                                                             {
-                                                                if (pages.diskJobPageActive)
+                                                                // A message over the page stays its time.
+                                                                if (pages.diskJobPageActive && ! screen.isMessageShowing())
                                                                     showDiskJobPage(); });
     diskJobTimer->startTimer (progressTickMs);
 }

@@ -13,9 +13,12 @@
 namespace
 {
 // A name typed for a dialog that did not open comes key after key; the hold ends with a pause.
+// The first key may come as long as the LCD says why: a user who chose the item looks for the
+// dialog before typing.
 constexpr juce::uint32 typedKeyPauseMs = 1000;
 constexpr juce::uint32 typedKeysMaxHoldMs = 6000;
 constexpr int refusalShownMs = 3000;
+constexpr juce::uint32 firstTypedKeyMs = static_cast<juce::uint32> (refusalShownMs);
 constexpr int jobsIdleRetryMs = 40;
 
 /** An export job or a save runs (nothing else busy): it ends by itself. */
@@ -127,12 +130,13 @@ juce::String ExportVerbs::dialogRefusal() const
 void ExportVerbs::refuseDialog (const juce::String& verb, const juce::String& reason)
 {
     const auto now = juce::Time::getMillisecondCounter();
-    typedKeysHeldUntil = now + typedKeyPauseMs;
+    typedKeysHeldUntil = now + firstTypedKeyMs;
     typedKeysHoldCap = now + typedKeysMaxHoldMs;
     host.uncoverLcd();
     if (auto* lcd = host.getProjectLcd())
     {
-        lcd->endProgressDisplay();
+        // Over the page of what goes on (an armed capture's "Press Play" and its 0=Cancel),
+        // which comes back once the reason has been read.
         lcd->showLcdLinesTransient ({ verb, reason.upToFirstOccurrenceOf ("\n", false, false).substring (0, 20) }, refusalShownMs);
     }
     else

@@ -1,3 +1,4 @@
+#include "ui/machine/ExportVerbs.h"
 #include "ui/machine/MachineView.h"
 #include "ui/machine/ProjectVerbs.h"
 
@@ -536,6 +537,36 @@ TEST_F (DiskPages, RecordBeatFromTheFaceShowsItsProgressWhileItRendersThenItsOut
     ASSERT_TRUE (pumpUntil ([this]
                             { return ! doc().isExporting(); }));
     p().releaseResources();
+}
+
+// A second export chosen while a Record Beat waits for the beat says why over its page, and
+// the page comes back with its way out.
+TEST_F (DiskPages, AnExportRefusedWhileRecordBeatWaitsGivesItsPageBack)
+{
+    p().prepareToPlay (44100.0, 512);
+    p().getSettingsStore().set (ids::exportRealtimeCapture, true);
+    giveSample (0, "test:a", 0.5f, 26040);
+    prompts->chosenFiles.push_back (root.getChildFile ("Armed.wav"));
+    openDisk (4);
+    type ({ 9 });
+    ASSERT_EQ (line (1), "Press Play");
+
+    view->getExportVerbs().exportMixdownVerb();
+    EXPECT_EQ (line (0), "Cannot export");
+    EXPECT_EQ (line (1), "Capture is armed");
+    // The page's own redraws leave the reason its time.
+    pumpFor (1000);
+    EXPECT_EQ (line (1), "Capture is armed") << screen();
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return line (1) == "Press Play"; },
+                            10000))
+        << screen();
+    EXPECT_TRUE (doc().isCaptureArmed());
+    type ({ 0 });
+    EXPECT_TRUE (pumpUntil ([this]
+                            { return shows ("Export cancelled"); },
+                            10000))
+        << screen();
 }
 
 // The user's way out of a Record Beat that waits for the beat: "0" on its page. What the

@@ -233,7 +233,9 @@ TEST (MachineViewExports, ACaptureArmedRefusesTheDialogOnTheLcdAndHoldsTheTypedN
     EXPECT_TRUE (f.asked.empty());
     ASSERT_EQ (f.lcd.shown.size(), 1u);
     EXPECT_EQ (f.lcd.shown[0].lines, juce::StringArray ({ "Cannot export", "Capture is armed" }));
-    // The name typed at once is held; a pause ends the hold.
+    // The name typed is held, its first key also a moment after the refusal (the user looked
+    // for the dialog); then a pause between keys ends the hold.
+    juce::Thread::sleep (1500);
     EXPECT_TRUE (verbs.holdTypedKey());
     EXPECT_TRUE (verbs.holdTypedKey());
     juce::Thread::sleep (1100);
