@@ -91,6 +91,21 @@ struct MachineWindow
         return rms (out, 0, 0, total);
     }
 
+    /** Blocks of the live output, the transport playing or not, as the device asks for them,
+        the message thread served between. */
+    void play (bool playing, int blocks)
+    {
+        f.p().getAudioEngine().getInternalTransport().playing.store (playing);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < blocks; ++i)
+        {
+            buffer.clear();
+            f.p().processBlock (buffer, midi);
+            pumpFor (2);
+        }
+    }
+
     juce::File disk (const juce::String& name, bool hfe)
     {
         auto bytes = sp1200::test::rampSoundDisk();

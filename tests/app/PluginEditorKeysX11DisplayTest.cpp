@@ -35,6 +35,25 @@ using tulo::test::RecordingPads;
 using tulo::test::runXTool;
 using tulo::test::WrapperKindScope;
 
+/** The standalone program's window on the display, held by the X focus, for a user who has
+    seen the help intro (over it, Escape would put it away first); the window's own FocusIn is
+    handled before the keys come. */
+void showWithFocus (tulo::test::MachineWindow& w)
+{
+    w.f.p().getSettingsStore().set (tulo::ids::helpIntroSeen, true);
+    auto& window = *w.f.window;
+    window.addToDesktop();
+    window.setVisible (true);
+    const auto ours = tulo::test::xWindowId (window);
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return runXTool ({ "xdotool", "windowfocus", "--sync", ours }); },
+                                        5000));
+    ASSERT_TRUE (tulo::test::pumpUntil ([&]
+                                        { return keyboardStateSource().hasKeyboardFocus() && window.getPeer()->isFocused(); },
+                                        5000));
+    tulo::test::pumpFor (200);
+}
+
 TEST (PluginEditorKeysX11Display, TheStandaloneEditorPlaysThePadKeysAndCapsLockOnlyWhileFocused)
 {
     if (std::getenv ("TULO_X11_TEST_DISPLAY") == nullptr)
@@ -263,20 +282,7 @@ TEST (PluginEditorKeysX11Display, RightAltStartsAndStopsTheRecordingRightAfterTh
     {
         SCOPED_TRACE (static_cast<int> (close));
         tulo::test::MachineWindow w;
-        // A user who has seen the help intro: over it, Escape would put it away first.
-        w.f.p().getSettingsStore().set (tulo::ids::helpIntroSeen, true);
-        auto& window = *w.f.window;
-        window.addToDesktop();
-        window.setVisible (true);
-        const auto ours = tulo::test::xWindowId (window);
-        ASSERT_TRUE (tulo::test::pumpUntil ([&]
-                                            { return runXTool ({ "xdotool", "windowfocus", "--sync", ours }); },
-                                            5000));
-        ASSERT_TRUE (tulo::test::pumpUntil ([&]
-                                            { return keyboardStateSource().hasKeyboardFocus() && window.getPeer()->isFocused(); },
-                                            5000));
-        // The window's own FocusIn is handled before the keys come.
-        tulo::test::pumpFor (200);
+        ASSERT_NO_FATAL_FAILURE (showWithFocus (w));
         ASSERT_FALSE (w.editor().isIntroShowing());
 
         ASSERT_TRUE (runXTool ({ "xdotool", "key", "ctrl+l" }));
@@ -311,7 +317,7 @@ TEST (PluginEditorKeysX11Display, RightAltStartsAndStopsTheRecordingRightAfterTh
         EXPECT_TRUE (tulo::test::pumpUntil ([&]
                                             { return ! recorder.isRecording(); },
                                             5000));
-        window.removeFromDesktop();
+        w.f.window->removeFromDesktop();
     }
 }
 
@@ -328,19 +334,7 @@ TEST (PluginEditorKeysX11Display, ShiftAltAndCapsLockInACtrlShortcutLeaveTheFace
     ASSERT_EQ (setKeyboardStateSource (nullptr), nullptr) << "the system's keyboard is the one in use";
 
     tulo::test::MachineWindow w;
-    w.f.p().getSettingsStore().set (tulo::ids::helpIntroSeen, true);
-    auto& window = *w.f.window;
-    window.addToDesktop();
-    window.setVisible (true);
-    const auto ours = tulo::test::xWindowId (window);
-    ASSERT_TRUE (tulo::test::pumpUntil ([&]
-                                        { return runXTool ({ "xdotool", "windowfocus", "--sync", ours }); },
-                                        5000));
-    ASSERT_TRUE (tulo::test::pumpUntil ([&]
-                                        { return keyboardStateSource().hasKeyboardFocus() && window.getPeer()->isFocused(); },
-                                        5000));
-    // The window's own FocusIn is handled before the keys come.
-    tulo::test::pumpFor (200);
+    ASSERT_NO_FATAL_FAILURE (showWithFocus (w));
     ASSERT_TRUE (x11keyboard::setCapsLock (false));
 
     auto& modes = *w.view().getPerformanceModeManager();
@@ -418,7 +412,7 @@ TEST (PluginEditorKeysX11Display, ShiftAltAndCapsLockInACtrlShortcutLeaveTheFace
                                         5000));
     ASSERT_TRUE (settle (before));
     EXPECT_EQ (pads.getActiveBank(), (before.bank + 1) % 4);
-    window.removeFromDesktop();
+    w.f.window->removeFromDesktop();
 }
 
 juce::TextEditor* childFieldWithId (juce::Component& parent, const juce::String& id)

@@ -118,19 +118,6 @@ namespace
             return listener.finished.back();
         }
 
-        void play (bool playing, int blocks)
-        {
-            f.p().getAudioEngine().getInternalTransport().playing.store (playing);
-            juce::AudioBuffer<float> buffer (2, block);
-            juce::MidiBuffer midi;
-            for (int i = 0; i < blocks; ++i)
-            {
-                buffer.clear();
-                f.p().processBlock (buffer, midi);
-                pumpFor (2);
-            }
-        }
-
         /** The LCD's four lines as the face shows them, blanks at both ends cut. */
         juce::StringArray lcdLines()
         {

@@ -62,20 +62,6 @@ namespace
             return target;
         }
 
-        /** Blocks of the live output, the transport playing or not, as the device asks. */
-        void play (bool playing, int blocks)
-        {
-            f.p().getAudioEngine().getInternalTransport().playing.store (playing);
-            juce::AudioBuffer<float> buffer (2, block);
-            juce::MidiBuffer midi;
-            for (int i = 0; i < blocks; ++i)
-            {
-                buffer.clear();
-                f.p().processBlock (buffer, midi);
-                pumpFor (2);
-            }
-        }
-
         bool jobRunning() { return doc().isExporting() || doc().isCapturing(); }
     };
 

@@ -35,11 +35,11 @@ helpers="$(dirname "$(realpath "$0")")/standalone-window.sh"
 home="$(mktemp -d)"
 jackPid=""
 cleanup() {
-    # A server whose client was killed may wait minutes for it: it is given ten seconds. One
-    # killed keeps its entry in the JACK registry, which holds eight.
+    # A server whose client was killed waits for it as long as its client timeout (-t): it is
+    # given longer, since one killed keeps its entry in the JACK registry, which holds eight.
     if [ -n "$jackPid" ]; then
         kill "$jackPid" 2> /dev/null
-        for _ in $(seq 1 100); do kill -0 "$jackPid" 2> /dev/null || break; sleep 0.1; done
+        for _ in $(seq 1 300); do kill -0 "$jackPid" 2> /dev/null || break; sleep 0.1; done
         kill -KILL "$jackPid" 2> /dev/null
         wait "$jackPid" 2> /dev/null
     fi
@@ -132,13 +132,15 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     # click that comes before its window is there lands on the face beneath it.
     # Under openbox the first menu after a start can close as it opens: the window manager
     # sends the window a ConfigureNotify, on which the framework closes open menus as for a
-    # title bar drag. A user clicks again.
+    # title bar drag. A user clicks again (and once more where the machine was so busy that the
+    # second click closed a menu that came late).
     fileMenu() {
-        xdotool mousemove --window "$window" 24 11 click 1
-        if ! waitUntil windowTitled "menu" 20; then
+        local opened=""
+        for _ in 1 2 3; do
             xdotool mousemove --window "$window" 24 11 click 1
-            waitUntil windowTitled "menu" || fail "the File menu did not open"
-        fi
+            waitUntil windowTitled "menu" && opened=yes && break
+        done
+        [ -n "$opened" ] || fail "the File menu did not open"
         sleep 0.4
         xdotool mousemove --window "$window" 77 "$1" click 1
         gone "menu" || fail "the File menu stayed open after a click on its item"
