@@ -2,6 +2,7 @@
 
 #include "AboutPanel.h"
 #include "PluginEditor.h"
+#include "StandaloneMenuBar.h"
 #include "WindowPlacement.h"
 
 #include "diskimage/import/DiskImport.h"
@@ -128,6 +129,7 @@ StandaloneWindow::StandaloneWindow (Services services)
         return machineEditor != nullptr && machineEditor->canShowMenuView (viewIndex);
     };
     setMenuBar (&menuModel);
+    setMenuBarComponent (new StandaloneMenuBar (&menuModel));
 
     if (processor != nullptr)
     {
