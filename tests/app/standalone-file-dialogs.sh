@@ -129,11 +129,9 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
 
     # A File menu item, clicked as a user clicks it: the menu, then the item at its height.
     # The File menu opened with a click, and its item at $1 clicked once the menu shows: a
-    # click that comes before its window is there lands on the face beneath it.
-    # Under openbox the first menu after a start can close as it opens: the window manager
-    # sends the window a ConfigureNotify, on which the framework closes open menus as for a
-    # title bar drag. A user clicks again (and once more where the machine was so busy that the
-    # second click closed a menu that came late).
+    # click that comes before its window is there lands on the face beneath it. A menu that
+    # did not show within 5 s (a machine busy with other runs) is clicked for again, as a user
+    # does, and once more where that click closed a menu that came late.
     fileMenu() {
         local opened=""
         for _ in 1 2 3; do
