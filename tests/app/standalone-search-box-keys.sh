@@ -107,9 +107,12 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     stillFace() {
         local needsPanel="$1" out="$2" previous="$HOME/previous.png" same_shots=0
         rm -f "$previous"
+        sawPanel=""
         for _ in $(seq 1 150); do
             shot "$HOME/now.png"
-            if [ -z "$needsPanel" ] || [ "$(pixel "$HOME/now.png" $boxX $boxY)" = "$searchBoxFill" ]; then
+            lastBoxPixel=$(pixel "$HOME/now.png" $boxX $boxY)
+            [ "$lastBoxPixel" = "$searchBoxFill" ] && sawPanel=yes
+            if [ -z "$needsPanel" ] || [ "$lastBoxPixel" = "$searchBoxFill" ]; then
                 face "$HOME/now.png" "$out"
                 if [ -f "$previous" ] && same "$previous" "$out"; then
                     same_shots=$((same_shots + 1))
@@ -123,7 +126,15 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         done
         return 1
     }
+    # Which of the two it waited for did not come, for a failure to say.
     panelShown() { stillFace panel "$1"; }
+    noPanelWhy() {
+        if [ -n "$sawPanel" ]; then
+            echo "the face beside the library panel never stood still for three shots"
+        else
+            echo "the search box never showed (its place shows $lastBoxPixel)"
+        fi
+    }
     settledFace() { stillFace "" "$1"; }
     record() {
         jack_capture --daemon --port "JUCEJack:out_1" --port "JUCEJack:out_2" --channels 2 "$1" > "$HOME/capture.log" 2>&1 &
@@ -162,7 +173,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
 
     # On the first start, the scan offer answered: Ctrl+L, a click in the box and the keys at once.
     xdotool key ctrl+l
-    panelShown "$HOME/before-a.png" || fail "Ctrl+L showed no library panel"
+    panelShown "$HOME/before-a.png" || fail "Ctrl+L showed no library panel: $(noPanelWhy)"
     record "$HOME/typing-a.wav"
     xdotool mousemove --window "$window" $boxX $boxY click 1 type clap
     stopRecording
@@ -187,7 +198,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     # The panel opened again has the keyboard when another program takes it; then a click in
     # the box, and the keys at once.
     xdotool key ctrl+l
-    panelShown "$HOME/before-b.png" || fail "Ctrl+L showed no library panel the second time"
+    panelShown "$HOME/before-b.png" || fail "Ctrl+L showed no library panel the second time: $(noPanelWhy)"
     xmessage -geometry +1100+700 -title "another program" "another program" > /dev/null 2>&1 &
     other=$!
     otherWindow=$(xdotool search --sync --name "^another program\$" | head -n 1)
