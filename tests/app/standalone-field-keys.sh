@@ -15,21 +15,10 @@ set -uo pipefail
 
 program="$(realpath "$1")"
 manager="${2:-}"
-for tool in xdotool xprop import convert $manager; do
-    if ! command -v "$tool" > /dev/null; then
-        echo "skipped: $tool is not installed (scripts/packages.txt)"
-        exit 77
-    fi
-done
-for desktopDialog in zenity kdialog; do
-    if command -v "$desktopDialog" > /dev/null; then
-        echo "skipped: $desktopDialog is installed, and the program's choosers are its dialogs"
-        exit 77
-    fi
-done
 
 helpers="$(dirname "$(realpath "$0")")/standalone-window.sh"
 source "$helpers"
+skipWithoutTools xdotool xprop import convert $manager
 home="$(mktemp -d)"
 cleanup() {
     stopBusyLoops
@@ -48,13 +37,6 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     program="$1"
     source "$2"
     pid=""
-    fail() {
-        echo "$1" >&2
-        xwininfo -root -children 2> /dev/null | grep "\"" >&2
-        [ -n "$pid" ] && kill -KILL "$pid" 2> /dev/null
-        [ -n "$managerPid" ] && kill "$managerPid" 2> /dev/null
-        exit 1
-    }
     startWindowManager "$TULO_FIELD_KEYS_MANAGER" || fail "the window manager did not start"
 
     "$program" > "$HOME/program.log" 2>&1 &

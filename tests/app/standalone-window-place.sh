@@ -12,20 +12,10 @@ set -uo pipefail
 
 program="$(realpath "$1")"
 manager="${2:-}"
-for tool in xdotool xprop xwininfo $manager; do
-    if ! command -v "$tool" > /dev/null; then
-        echo "skipped: $tool is not installed (scripts/packages.txt)"
-        exit 77
-    fi
-done
-for desktopDialog in zenity kdialog; do
-    if command -v "$desktopDialog" > /dev/null; then
-        echo "skipped: $desktopDialog is installed, and the program's choosers are its dialogs"
-        exit 77
-    fi
-done
 
 helpers="$(dirname "$(realpath "$0")")/standalone-window.sh"
+source "$helpers"
+skipWithoutTools xdotool xprop xwininfo $manager
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 export HOME="$home"
@@ -37,13 +27,6 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     program="$1"
     source "$2"
     pid=""
-    fail() {
-        echo "$1" >&2
-        xwininfo -root -children 2> /dev/null | grep "\"" >&2
-        [ -n "$pid" ] && kill -KILL "$pid" 2> /dev/null
-        [ -n "$managerPid" ] && kill "$managerPid" 2> /dev/null
-        exit 1
-    }
     startWindowManager "$TULO_WINDOW_PLACE_MANAGER" || fail "the window manager did not start"
     settings="$HOME/.config/daw-Tulo/daw-Tulo.settings"
     title="Untitled - Tulo Studio"

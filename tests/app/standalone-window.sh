@@ -1,5 +1,32 @@
 # Helpers of the scripts that drive the standalone program's window on a virtual display;
-# sourced inside their xvfb-run shell.
+# sourced inside their xvfb-run shell (and before it, for the checks of what the run needs).
+
+# Exits 77 (skipped) unless every tool named is installed, or where the desktop's own file
+# dialog (zenity, kdialog) is: the program's choosers are then its dialogs.
+skipWithoutTools() {
+    for tool in "$@"; do
+        if ! command -v "$tool" > /dev/null; then
+            echo "skipped: $tool is not installed (scripts/packages.txt)"
+            exit 77
+        fi
+    done
+    for desktopDialog in zenity kdialog; do
+        if command -v "$desktopDialog" > /dev/null; then
+            echo "skipped: $desktopDialog is installed, and the program's choosers are its dialogs"
+            exit 77
+        fi
+    done
+}
+
+# Ends the run as failed with the message $1: the windows on the screen listed, the program
+# ($pid) killed, the window manager ($managerPid) stopped.
+fail() {
+    echo "$1" >&2
+    xwininfo -root -children 2> /dev/null | grep "\"" >&2
+    [ -n "${pid:-}" ] && kill -KILL "$pid" 2> /dev/null
+    [ -n "${managerPid:-}" ] && kill "$managerPid" 2> /dev/null
+    exit 1
+}
 
 # True while a top-level window has exactly this title.
 windowTitled() { xwininfo -root -tree 2> /dev/null | grep -qF "\"$1\""; }
