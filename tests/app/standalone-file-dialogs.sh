@@ -270,8 +270,11 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     addFolder
     dialog=$(dialogTitled "Add Folder to Library")
     [ -n "$dialog" ] || fail "Add Folder... opened no dialog"
-    xdotool mousemove --window "$dialog" 80 94 click 1
-    sleep 0.5
+    # The folder named in the file box of the dialog, as its list may still be filling (Documents
+    # comes first once the exports made it).
+    xdotool mousemove --window "$dialog" 310 436 click 1
+    sleep 0.3
+    xdotool type Samples
     xdotool mousemove --window "$dialog" 543 476 click 1
     gone "Add Folder to Library" || fail "the folder was not chosen"
     sleep 3
