@@ -28,8 +28,16 @@ fail() {
     exit 1
 }
 
-# True while a top-level window has exactly this title.
-windowTitled() { xwininfo -root -tree 2> /dev/null | grep -qF "\"$1\""; }
+# True while a window with exactly this title shows. A closed window the program has not yet
+# destroyed stays in the tree, unmapped: a key sent to it would land in the window that has the
+# keyboard then.
+windowTitled() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "$1" 2> /dev/null); do
+        [ "$(xdotool getwindowname "$id" 2> /dev/null)" = "$1" ] && return 0
+    done
+    return 1
+}
 
 # Waits up to 30 s for a window titled $1; false when none came.
 waitForWindow() {
@@ -64,7 +72,7 @@ escapeBox() {
 dismissDeviceNotice() {
     local notice=""
     for _ in $(seq 1 "${1:-1}"); do
-        notice=$(xdotool search --name "^No audio device$" | head -n 1)
+        notice=$(xdotool search --onlyvisible --name "^No audio device$" | head -n 1)
         [ -n "$notice" ] && break
         sleep 0.1
     done
@@ -77,7 +85,7 @@ dismissDeviceNotice() {
 declineScanOffer() {
     local offer=""
     for _ in $(seq 1 "${1:-1}"); do
-        offer=$(xdotool search --name "^Scan for plugins" | head -n 1)
+        offer=$(xdotool search --onlyvisible --name "^Scan for plugins" | head -n 1)
         [ -n "$offer" ] && break
         sleep 0.1
     done
