@@ -268,6 +268,16 @@ bool StandaloneWindow::keyPressed (const juce::KeyPress& key)
         quitRequested();
         return true;
     }
+    // A key the window itself is given came while nothing inside it had the keyboard: a dialog
+    // that just closed gave the window the X focus before the framework gave the keyboard back
+    // to the editor. The editor takes the keyboard, and the key.
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (editor != nullptr && (focused == nullptr || focused == this) && ! isCurrentlyBlockedByAnotherModalComponent())
+    {
+        if (isShowing())
+            editor->grabKeyboardFocus();
+        return editor->keyPressed (key);
+    }
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/face/MasterControlComponent.h"
 #include "ui/lcd/ProjectLcd.h"
 #include "ui/machine/MachineLayout.h"
+#include "ui/machine/MachineViewSwitcher.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,17 @@ TEST (StandaloneWindowShell, TheFaceLiesInsideTheWindowWithAMarginAtEverySize)
         const auto margin = static_cast<float> (tulo::MachineLayout::faceMargin) - 0.5f;
         EXPECT_TRUE (contentArea.reduced (margin).contains (inWindow)) << inWindow.toString() << " in " << contentArea.toString();
     }
+}
+
+// A dialog that has just closed may give the window the keyboard before anything inside it has
+// it again: the key the window is given then is the editor's.
+TEST (StandaloneWindowShell, AKeyTheWindowGetsWithNothingFocusedReachesTheFace)
+{
+    MachineWindow w;
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    ASSERT_FALSE (w.view().getViewSwitcher().isLibraryPanelOpen());
+    EXPECT_TRUE (w.f.window->keyPressed (juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_TRUE (w.view().getViewSwitcher().isLibraryPanelOpen()) << "Ctrl+L opened the library";
 }
 
 TEST (StandaloneWindowShell, TheUserManualWithoutAnAddressSaysSoInAToast)
