@@ -268,11 +268,12 @@ bool StandaloneWindow::keyPressed (const juce::KeyPress& key)
         quitRequested();
         return true;
     }
-    // A key the window itself is given came while nothing inside it had the keyboard: a dialog
-    // that just closed gave the window the X focus before the framework gave the keyboard back
-    // to the editor. The editor takes the keyboard, and the key.
+    // A shortcut the window itself is given came while nothing inside it had the keyboard: a
+    // dialog that just closed gave the window the X focus before the framework gave the keyboard
+    // back to the editor. The editor takes the keyboard, and the shortcut. A plain key then may
+    // be one meant for the dialog that has gone (its Escape): it plays nothing.
     const auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (editor != nullptr && (focused == nullptr || focused == this) && ! isCurrentlyBlockedByAnotherModalComponent())
+    if (editor != nullptr && modifiers.isCtrlDown() && (focused == nullptr || focused == this) && ! isCurrentlyBlockedByAnotherModalComponent())
     {
         if (isShowing())
             editor->grabKeyboardFocus();

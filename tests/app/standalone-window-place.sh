@@ -34,7 +34,8 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     # The window and its frame: left, top, width and height on the screen.
     frameOf() {
         local id info x y w h top=0
-        id=$(xdotool search --name "^$title\$" | head -n 1)
+        id=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+        [ -n "$id" ] || fail "no window titled \"$title\" shows (the windows are $(xdotool search --onlyvisible --name "Tulo Studio" getwindowname %@ 2> /dev/null | tr "\n" "|"))"
         info=$(xwininfo -id "$id")
         x=$(echo "$info" | sed -n "s/.*Absolute upper-left X: *//p")
         y=$(echo "$info" | sed -n "s/.*Absolute upper-left Y: *//p")
