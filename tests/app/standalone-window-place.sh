@@ -29,13 +29,23 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     pid=""
     startWindowManager "$TULO_WINDOW_PLACE_MANAGER" || fail "the window manager did not start"
     settings="$HOME/.config/daw-Tulo/daw-Tulo.settings"
-    title="Untitled - Tulo Studio"
+    # The main window, by its title whatever the project: a busy start may already mark it
+    # modified (the place is what this checks).
+    mainWindow() { xdotool search --onlyvisible --name " - Tulo Studio\$" 2> /dev/null | head -n 1; }
+    mainShows() { [ -n "$(mainWindow)" ]; }
+    mainHasKeys() {
+        for _ in $(seq 1 100); do
+            [ "$(xdotool getwindowfocus 2> /dev/null)" = "$(mainWindow)" ] && return 0
+            sleep 0.1
+        done
+        return 1
+    }
 
     # The window and its frame: left, top, width and height on the screen.
     frameOf() {
         local id info x y w h top=0
-        id=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
-        [ -n "$id" ] || fail "no window titled \"$title\" shows (the windows are $(xdotool search --onlyvisible --name "Tulo Studio" getwindowname %@ 2> /dev/null | tr "\n" "|"))"
+        id=$(mainWindow)
+        [ -n "$id" ] || { echo "no main window shows" >&2; return 1; }
         info=$(xwininfo -id "$id")
         x=$(echo "$info" | sed -n "s/.*Absolute upper-left X: *//p")
         y=$(echo "$info" | sed -n "s/.*Absolute upper-left Y: *//p")
@@ -48,7 +58,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     start() {
         "$program" > "$HOME/program.log" 2>&1 &
         pid=$!
-        waitForWindow "$title" || fail "no window titled \"$title\""
+        waitUntil mainShows "" 300 || fail "no main window showed"
         answerFirstStart "${1:-30}"
         dismissDeviceNotice 30
         sleep 1
@@ -84,19 +94,20 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
     savePlace 120 90 894 671
     start
     before=$(frameOf)
-    window=$(focusWindow "$title")
-    waitForFocus "$title" 100 || fail "the window did not get the keyboard"
+    window=$(mainWindow)
+    xdotool windowfocus --sync "$window" 2> /dev/null || xdotool windowfocus "$window"
+    mainHasKeys || fail "the window did not get the keyboard"
     for round in $(seq 1 10); do
         for keys in ctrl+o ctrl+shift+s; do
             xdotool key "$keys"
             for _ in $(seq 1 100); do
-                windowTitled "Open Project" || windowTitled "Save Project" && break
+                windowTitled "Open Project" || windowTitled "Save Project" || windowTitled "Unsaved changes" && break
                 sleep 0.1
             done
-            dialog=$(xdotool search --name "^(Open|Save) Project$" | head -n 1)
+            dialog=$(xdotool search --onlyvisible --name "^((Open|Save) Project|Unsaved changes)$" | head -n 1)
             [ -n "$dialog" ] || fail "round $round: $keys opened no dialog"
             escapeBox "$dialog" "$(xdotool getwindowname "$dialog")" || fail "round $round: Escape did not close the dialog"
-            waitForFocus "$title" 100 || fail "round $round: the window did not get the keyboard back"
+            mainHasKeys || fail "round $round: the window did not get the keyboard back"
         done
         xdotool key ctrl+l
         sleep 0.5
